@@ -1,0 +1,16 @@
+#include "shell/TarvoApp.h"
+#include "ui/DialogSeams.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(TarvoApp::kTitle);
+    installWidgetDialogs();
+
+    TarvoApp tarvo;
+    if (!tarvo.start())
+        return 0;
+    return QApplication::exec();
+}

@@ -1,0 +1,4 @@
+#pragma once
+
+// Installs the windowed handlers of the message and file-dialog seams.
+void installWidgetDialogs();
