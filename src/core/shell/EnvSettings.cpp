@@ -51,6 +51,21 @@ bool EnvSettings::write(const QString& section, const QString& key, const QStrin
     return ini.status() == QSettings::NoError;
 }
 
+QString EnvSettings::serialPortDevice(int n)
+{
+    return read("SerialPorts", "COM" + QString::number(n), "/dev/ttyS" + QString::number(n - 1),
+                256);
+}
+
+QString EnvSettings::usbDevice()
+{
+    const QString device = read(kUsbDevice);
+    if (!device.isEmpty())
+        return device;
+    const QStringList acm = QDir("/dev").entryList({"ttyACM*"}, QDir::System, QDir::Name);
+    return acm.isEmpty() ? QStringLiteral("/dev/ttyACM0") : "/dev/" + acm.first();
+}
+
 long decimalValue(const QString& text)
 {
     const QString t = text.trimmed();

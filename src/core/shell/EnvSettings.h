@@ -24,6 +24,16 @@ public:
     static constexpr SettingKey kReceiveTimeout{"ReceiveTimeout", "Timeout", "50", 6};
     static constexpr SettingKey kSamplingPoints{"Sampling", "SamplingPoints", "200", 4};
     static constexpr SettingKey kSamplingInterval{"Sampling", "SamplingInterval", "1", 4};
+    // The device behind USB mode: a device path, "tcp://host:port" or "sim".
+    // Without a value: the first /dev/ttyACM* (see usbDevice()).
+    static constexpr SettingKey kUsbDevice{"USB", "Device", "", 256};
+    // Key of the delivered parameter database; never logged or shown.
+    static constexpr SettingKey kDatabasePassword{"Database", "Password", "KTRVN", 64};
+
+    // Section SerialPorts, keys COM1 … COM9: the device behind "COMn" (a device path,
+    // "tcp://host:port" or "sim"); a missing key maps COMn to /dev/ttyS<n-1>.
+    [[nodiscard]] static QString serialPortDevice(int n);
+    [[nodiscard]] static QString usbDevice();
 
     static QString filePath();
 
