@@ -57,8 +57,8 @@ void TestEnvSettings::truncationAndNumbers_data()
         << QByteArray("[ReceiveTimeout]\nTimeout=99999\n[Sampling]\nSamplingPoints=999\n")
         << "99999" << 99999L << "999";
     QTest::newRow("no number")
-        << QByteArray("[ReceiveTimeout]\nTimeout=abc\n[Sampling]\nSamplingPoints=x1\n")
-        << "abc" << 0L << "x1";
+        << QByteArray("[ReceiveTimeout]\nTimeout=abc\n[Sampling]\nSamplingPoints=x1\n") << "abc"
+        << 0L << "x1";
     QTest::newRow("leading number")
         << QByteArray("[ReceiveTimeout]\nTimeout=75ms\n") << "75ms" << 75L << "200";
     QTest::newRow("comma in value")

@@ -49,24 +49,20 @@ void TestStartup::languageAtStartup_data()
     const int yes = int(MsgResult::Yes), no = int(MsgResult::No);
     QTest::newRow("no file, English system")
         << QByteArray() << 9 << true << yes << 9 << "" << QStringList() << true;
-    QTest::newRow("key 9 on English system")
-        << QByteArray("[Language]\nType=9\n") << 9 << true << yes << 9 << "9" << QStringList()
-        << true;
+    QTest::newRow("key 9 on English system") << QByteArray("[Language]\nType=9\n") << 9 << true
+                                             << yes << 9 << "9" << QStringList() << true;
     QTest::newRow("key 4 on English system, Yes")
         << QByteArray("[Language]\nType=4\n") << 9 << true << yes << 9 << "9"
         << QStringList{kEnglishQuestion} << true;
     QTest::newRow("key 4 on English system, No")
         << QByteArray("[Language]\nType=4\n") << 9 << true << no << 4 << "4"
         << QStringList{kEnglishQuestion} << false;
-    QTest::newRow("key 4 on Chinese system")
-        << QByteArray("[Language]\nType=4\n") << 4 << true << yes << 4 << "4" << QStringList()
-        << false;
-    QTest::newRow("key 7 loads English")
-        << QByteArray("[Language]\nType=7\n") << 4 << true << yes << 7 << "7" << QStringList()
-        << true;
-    QTest::newRow("no number gives 0, English")
-        << QByteArray("[Language]\nType=zh\n") << 4 << true << yes << 0 << "zh" << QStringList()
-        << true;
+    QTest::newRow("key 4 on Chinese system") << QByteArray("[Language]\nType=4\n") << 4 << true
+                                             << yes << 4 << "4" << QStringList() << false;
+    QTest::newRow("key 7 loads English") << QByteArray("[Language]\nType=7\n") << 4 << true << yes
+                                         << 7 << "7" << QStringList() << true;
+    QTest::newRow("no number gives 0, English") << QByteArray("[Language]\nType=zh\n") << 4 << true
+                                                << yes << 0 << "zh" << QStringList() << true;
     QTest::newRow("English resources missing")
         << QByteArray("[Language]\nType=9\n") << 9 << false << yes << 9 << "9"
         << QStringList{kNoResources} << false;
@@ -111,12 +107,12 @@ void TestStartup::switchToChinese_data()
     QTest::addColumn<QStringList>("texts");
     QTest::addColumn<QStringList>("captions");
 
-    QTest::newRow("already Chinese") << 4 << 4 << int(MsgResult::Yes) << ""
-                                     << QStringList{"当前即是，无需切换!"}
-                                     << QStringList{"切换语言"};
-    QTest::newRow("Chinese system") << 9 << 4 << int(MsgResult::Yes) << "4"
-                                    << QStringList{"已保存选择语言,请重新登陆软件,切换语言!"}
-                                    << QStringList{"切换语言"};
+    QTest::newRow("already Chinese")
+        << 4 << 4 << int(MsgResult::Yes) << "" << QStringList{"当前即是，无需切换!"}
+        << QStringList{"切换语言"};
+    QTest::newRow("Chinese system")
+        << 9 << 4 << int(MsgResult::Yes) << "4"
+        << QStringList{"已保存选择语言,请重新登陆软件,切换语言!"} << QStringList{"切换语言"};
     QTest::newRow("other system, Yes")
         << 9 << 9 << int(MsgResult::Yes) << "4"
         << QStringList{"This operating system don't support Simplified Chinese,continue ?",

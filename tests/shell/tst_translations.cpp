@@ -23,8 +23,8 @@ void TestTranslations::everyTextTranslated()
     QFile::setPermissions(ts, QFile::ReadOwner | QFile::WriteOwner);
     QProcess lupdate;
     lupdate.setWorkingDirectory(VANTRO_SOURCE_DIR);
-    lupdate.start(VANTRO_LUPDATE, {"-silent", "-locations", "none", "-no-obsolete", "src", "sim",
-                                   "-ts", ts});
+    lupdate.start(VANTRO_LUPDATE,
+                  {"-silent", "-locations", "none", "-no-obsolete", "src", "sim", "-ts", ts});
     QVERIFY(lupdate.waitForFinished(120000));
     QCOMPARE(lupdate.exitCode(), 0);
 
@@ -44,8 +44,8 @@ void TestTranslations::everyTextTranslated()
                            m.firstChildElement("source").text();
     }
     QVERIFY2(messages.size() > 0, "no texts found in the sources");
-    QVERIFY2(missing.isEmpty(), qPrintable("texts without English (scripts/ts-set):\n" +
-                                           missing.join('\n')));
+    QVERIFY2(missing.isEmpty(),
+             qPrintable("texts without English (scripts/ts-set):\n" + missing.join('\n')));
 }
 
 void TestTranslations::compiledSetLoads()

@@ -5,7 +5,10 @@ MessageSink::MessageSink()
     m_previous = setMessageHandler([this](const Message& m) { return handle(m); });
 }
 
-MessageSink::~MessageSink() { setMessageHandler(std::move(m_previous)); }
+MessageSink::~MessageSink()
+{
+    setMessageHandler(std::move(m_previous));
+}
 
 QStringList MessageSink::texts() const
 {

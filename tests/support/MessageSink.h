@@ -19,7 +19,10 @@ public:
     [[nodiscard]] QStringList texts() const;
     [[nodiscard]] QStringList captions() const;
     [[nodiscard]] int count() const { return int(m_messages.size()); }
-    [[nodiscard]] Message last() const { return m_messages.isEmpty() ? Message{} : m_messages.last(); }
+    [[nodiscard]] Message last() const
+    {
+        return m_messages.isEmpty() ? Message{} : m_messages.last();
+    }
     void clear() { m_messages.clear(); }
 
 private:

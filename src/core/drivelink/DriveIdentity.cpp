@@ -125,7 +125,9 @@ DriveDescription describe(CDriveLink& link)
     d.driveModel = DriveModelName;
     d.driveVersion = DriveVersionText;
     d.motorModel = MotorModelName;
-    d.phaseOrder = DriveInfoWord & kPhaseOrderBit ? QCoreApplication::translate("DriveIdentity", "146 相序") : QCoreApplication::translate("DriveIdentity", "0 相序");
+    d.phaseOrder = DriveInfoWord & kPhaseOrderBit
+                       ? QCoreApplication::translate("DriveIdentity", "146 相序")
+                       : QCoreApplication::translate("DriveIdentity", "0 相序");
     return d;
 }
 
@@ -136,17 +138,21 @@ bool allowWindow(CDriveLink& link, Feature feature)
         return true;
     switch (feature) {
     case Feature::PrMode:
-        showMessage(QCoreApplication::translate("DriveIdentity", "该型号驱动器不支持Pr模式！"), QCoreApplication::translate("DriveIdentity", "Pr模式提示"));
+        showMessage(QCoreApplication::translate("DriveIdentity", "该型号驱动器不支持Pr模式！"),
+                    QCoreApplication::translate("DriveIdentity", "Pr模式提示"));
         break;
     case Feature::ECam:
-        showMessage(QCoreApplication::translate("DriveIdentity", "该驱动器不支持E-CAM功能."), QCoreApplication::translate("DriveIdentity", "E-CAM提示"));
+        showMessage(QCoreApplication::translate("DriveIdentity", "该驱动器不支持E-CAM功能."),
+                    QCoreApplication::translate("DriveIdentity", "E-CAM提示"));
         break;
     case Feature::Encoder:
-        showMessage(QCoreApplication::translate("DriveIdentity", "该驱动器不具备高精度编码功能，不必使用编码器管理模块！"),
+        showMessage(QCoreApplication::translate(
+                        "DriveIdentity", "该驱动器不具备高精度编码功能，不必使用编码器管理模块！"),
                     QCoreApplication::translate("DriveIdentity", "编码器提示"));
         break;
     default:
-        showMessage(QCoreApplication::translate("DriveIdentity", "该驱动器不支持监控功能."), QCoreApplication::translate("DriveIdentity", "监控器提示"));
+        showMessage(QCoreApplication::translate("DriveIdentity", "该驱动器不支持监控功能."),
+                    QCoreApplication::translate("DriveIdentity", "监控器提示"));
         break;
     }
     return false;
@@ -164,7 +170,9 @@ bool commFree()
 {
     if (CommOwner.isEmpty())
         return true;
-    showMessage(CommOwner + QCoreApplication::translate("DriveIdentity", "正在使用通信端口，请先关闭！"), QCoreApplication::translate("DriveIdentity", "通信被占用"));
+    showMessage(CommOwner +
+                    QCoreApplication::translate("DriveIdentity", "正在使用通信端口，请先关闭！"),
+                QCoreApplication::translate("DriveIdentity", "通信被占用"));
     return false;
 }
 

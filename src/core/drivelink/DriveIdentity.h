@@ -6,7 +6,8 @@
 class CDriveLink;
 
 // Optional functions of a drive, by their bit in FeatureMask.
-enum class Feature : int {
+enum class Feature : int
+{
     PrMode = 0,
     ECam = 1,
     JogPage = 2,

@@ -17,7 +17,10 @@ QString programFolder()
     return g_programFolder;
 }
 
-void setProgramFolder(const QString& folder) { g_programFolder = folder; }
+void setProgramFolder(const QString& folder)
+{
+    g_programFolder = folder;
+}
 
 uint16_t primarySystemLanguage()
 {
@@ -35,4 +38,7 @@ uint16_t primarySystemLanguage()
     }
 }
 
-void setPrimarySystemLanguageOverride(int language) { g_systemLanguageOverride = language; }
+void setPrimarySystemLanguageOverride(int language)
+{
+    g_systemLanguageOverride = language;
+}

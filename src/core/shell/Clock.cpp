@@ -26,14 +26,20 @@ QElapsedTimer& monotonic()
 }
 } // namespace
 
-Clock& Clock::instance() { return *installed(); }
+Clock& Clock::instance()
+{
+    return *installed();
+}
 
 void Clock::install(std::unique_ptr<Clock> clock)
 {
     installed() = clock ? std::move(clock) : std::make_unique<RealClock>();
 }
 
-int64_t RealClock::nowMs() const { return monotonic().elapsed(); }
+int64_t RealClock::nowMs() const
+{
+    return monotonic().elapsed();
+}
 
 void RealClock::waitMs(int ms)
 {
@@ -57,7 +63,10 @@ void RealClock::waitMs(int ms)
     }
 }
 
-int64_t VirtualClock::nowMs() const { return m_now.load(); }
+int64_t VirtualClock::nowMs() const
+{
+    return m_now.load();
+}
 
 void VirtualClock::waitMs(int ms)
 {
@@ -65,4 +74,7 @@ void VirtualClock::waitMs(int ms)
         m_now += ms;
 }
 
-void VirtualClock::advance(int64_t ms) { m_now += ms; }
+void VirtualClock::advance(int64_t ms)
+{
+    m_now += ms;
+}

@@ -21,8 +21,14 @@ public:
 };
 
 // Shorthands for Clock::instance().
-inline int64_t tickMs() { return Clock::instance().nowMs(); }
-inline void waitMs(int ms) { Clock::instance().waitMs(ms); }
+inline int64_t tickMs()
+{
+    return Clock::instance().nowMs();
+}
+inline void waitMs(int ms)
+{
+    Clock::instance().waitMs(ms);
+}
 
 class RealClock final : public Clock
 {

@@ -6,14 +6,20 @@
 #include <QFileInfo>
 #include <QSettings>
 
-QString EnvSettings::filePath() { return programFolder() + "/Parameters/EnvSetting.ini"; }
+QString EnvSettings::filePath()
+{
+    return programFolder() + "/Parameters/EnvSetting.ini";
+}
 
 QString EnvSettings::read(const SettingKey& key)
 {
     return read(key.section, key.key, key.defaultValue, key.buffer);
 }
 
-long EnvSettings::readNumber(const SettingKey& key) { return decimalValue(read(key)); }
+long EnvSettings::readNumber(const SettingKey& key)
+{
+    return decimalValue(read(key));
+}
 
 bool EnvSettings::write(const SettingKey& key, const QString& value)
 {
@@ -28,9 +34,8 @@ QString EnvSettings::read(const QString& section, const QString& key, const QStr
         QSettings ini(filePath(), QSettings::IniFormat);
         const QVariant v = ini.value(section + '/' + key);
         // An unquoted value with commas comes back as a list; the file holds one text.
-        const QString stored = v.userType() == QMetaType::QStringList
-                                   ? v.toStringList().join(',')
-                                   : v.toString();
+        const QString stored =
+            v.userType() == QMetaType::QStringList ? v.toStringList().join(',') : v.toString();
         // A key left without a value counts as missing.
         if (!stored.isEmpty())
             value = stored;

@@ -24,7 +24,10 @@ void resolveAtStartup()
     }
 }
 
-QString englishResourcePath() { return programFolder() + "/EnglishRS.qm"; }
+QString englishResourcePath()
+{
+    return programFolder() + "/EnglishRS.qm";
+}
 
 std::unique_ptr<QTranslator> loadResources()
 {
@@ -42,16 +45,19 @@ std::unique_ptr<QTranslator> loadResources()
 void switchToChinese()
 {
     if (LanguageId == kLanguageChinese) {
-        showMessage(QCoreApplication::translate("Language", "当前即是，无需切换!"), QCoreApplication::translate("Language", "切换语言"));
+        showMessage(QCoreApplication::translate("Language", "当前即是，无需切换!"),
+                    QCoreApplication::translate("Language", "切换语言"));
         return;
     }
     if (primarySystemLanguage() == kLanguageChinese) {
         EnvSettings::write(EnvSettings::kLanguageType, "4");
-        showMessage(QCoreApplication::translate("Language", "已保存选择语言,请重新登陆软件,切换语言!"), QCoreApplication::translate("Language", "切换语言"));
+        showMessage(
+            QCoreApplication::translate("Language", "已保存选择语言,请重新登陆软件,切换语言!"),
+            QCoreApplication::translate("Language", "切换语言"));
         return;
     }
-    if (showMessage("This operating system don't support Simplified Chinese,continue ?",
-                    "Language", MsgIcon::Question, MsgButtons::YesNo) == MsgResult::Yes) {
+    if (showMessage("This operating system don't support Simplified Chinese,continue ?", "Language",
+                    MsgIcon::Question, MsgButtons::YesNo) == MsgResult::Yes) {
         EnvSettings::write(EnvSettings::kLanguageType, "4");
         showMessage("Forced switch to nonsupport language, the user interface display messy "
                     "code!!!",
@@ -62,9 +68,11 @@ void switchToChinese()
 void switchToEnglish()
 {
     EnvSettings::write(EnvSettings::kLanguageType, "9");
-    showMessage(LanguageId == kLanguageEnglish ? QCoreApplication::translate("Language", "当前即是，无需切换!")
-                                               : QCoreApplication::translate("Language", "已保存选择语言,请重新登陆软件,切换语言!"),
-                QCoreApplication::translate("Language", "切换语言"));
+    showMessage(
+        LanguageId == kLanguageEnglish
+            ? QCoreApplication::translate("Language", "当前即是，无需切换!")
+            : QCoreApplication::translate("Language", "已保存选择语言,请重新登陆软件,切换语言!"),
+        QCoreApplication::translate("Language", "切换语言"));
 }
 
 } // namespace Language

@@ -10,8 +10,7 @@ MessageHandler& handler()
 }
 } // namespace
 
-MsgResult showMessage(const QString& text, const QString& caption, MsgIcon icon,
-                      MsgButtons buttons)
+MsgResult showMessage(const QString& text, const QString& caption, MsgIcon icon, MsgButtons buttons)
 {
     const Message m{text, caption, icon, buttons};
     if (handler())

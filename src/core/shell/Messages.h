@@ -6,9 +6,28 @@
 // Every message box of the program goes through showMessage(). The windowed program
 // installs a handler that shows a modal box; tests install a sink.
 
-enum class MsgIcon { None, Information, Warning, Question, Critical };
-enum class MsgButtons { Ok, YesNo, OkCancel, YesNoCancel };
-enum class MsgResult { Ok, Yes, No, Cancel };
+enum class MsgIcon
+{
+    None,
+    Information,
+    Warning,
+    Question,
+    Critical
+};
+enum class MsgButtons
+{
+    Ok,
+    YesNo,
+    OkCancel,
+    YesNoCancel
+};
+enum class MsgResult
+{
+    Ok,
+    Yes,
+    No,
+    Cancel
+};
 
 struct Message
 {

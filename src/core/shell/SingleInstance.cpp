@@ -8,7 +8,10 @@ SingleInstance::SingleInstance(const QString& title) : m_lock(lockPath(title))
     m_lock.setStaleLockTime(0);
 }
 
-bool SingleInstance::acquire() { return m_lock.tryLock(0); }
+bool SingleInstance::acquire()
+{
+    return m_lock.tryLock(0);
+}
 
 QString SingleInstance::lockPath(const QString& title)
 {

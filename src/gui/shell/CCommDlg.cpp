@@ -21,10 +21,9 @@ const QString kUsb = QStringLiteral("USB");
 } // namespace
 
 CCommDlg::CCommDlg(CMainFrame* frame)
-    : FunctionWindow(frame), m_frame(frame), m_link(frame->link()),
-      m_linkType(new QComboBox(this)), m_port(new QComboBox(this)), m_baud(new QComboBox(this)),
-      m_station(new QComboBox(this)), m_connect(new QPushButton(this)),
-      m_find(new QPushButton(tr("查找设备"), this)),
+    : FunctionWindow(frame), m_frame(frame), m_link(frame->link()), m_linkType(new QComboBox(this)),
+      m_port(new QComboBox(this)), m_baud(new QComboBox(this)), m_station(new QComboBox(this)),
+      m_connect(new QPushButton(this)), m_find(new QPushButton(tr("查找设备"), this)),
       m_offline(new QPushButton(tr("脱机使用"), this)), m_status(new QLabel(this)),
       m_device(new QLabel(this))
 {
@@ -69,9 +68,8 @@ CCommDlg::CCommDlg(CMainFrame* frame)
     m_linkType->setCurrentIndex(selection >= 0 && selection < m_linkType->count() ? selection : -1);
     // Only the last character of the stored name counts: "COM12" selects "COM2".
     const QString trimmed = QString(com).remove(QRegularExpression("\\s+$"));
-    const int port = trimmed.isEmpty() || !trimmed.back().isDigit()
-                         ? -1
-                         : trimmed.back().digitValue() - 1;
+    const int port =
+        trimmed.isEmpty() || !trimmed.back().isDigit() ? -1 : trimmed.back().digitValue() - 1;
     m_port->setCurrentIndex(port >= 0 && port < m_port->count() ? port : -1);
     m_baud->setCurrentIndex(2);
     m_station->setCurrentIndex(drive >= 0 && drive < m_station->count() ? drive : -1);

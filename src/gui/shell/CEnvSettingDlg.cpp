@@ -7,7 +7,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-CEnvSettingDlg::CEnvSettingDlg(QWidget* parent) : FunctionWindow(parent), m_field(new QLineEdit(this))
+CEnvSettingDlg::CEnvSettingDlg(QWidget* parent)
+    : FunctionWindow(parent), m_field(new QLineEdit(this))
 {
     setWindowTitle(tr("环境设置"));
     auto* label = new QLabel(tr("等待接收超时(ms)"), this);

@@ -15,11 +15,10 @@ namespace {
 CMainFrame* g_current = nullptr;
 
 // Commands that need a connected drive or offline use.
-constexpr int kDriveCommands[] = {Cmd::Parameters, Cmd::Waveform,   Cmd::TrialRun,
-                                  Cmd::Alarm,      Cmd::EnvSettings, Cmd::Encoder,
-                                  Cmd::PrMode,     Cmd::ECam,       Cmd::Monitor,
-                                  Cmd::CommandProgramming, Cmd::SoftwareReset,
-                                  Cmd::SaveUserArea};
+constexpr int kDriveCommands[] = {
+    Cmd::Parameters,    Cmd::Waveform,    Cmd::TrialRun, Cmd::Alarm,   Cmd::EnvSettings,
+    Cmd::Encoder,       Cmd::PrMode,      Cmd::ECam,     Cmd::Monitor, Cmd::CommandProgramming,
+    Cmd::SoftwareReset, Cmd::SaveUserArea};
 } // namespace
 
 CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
@@ -46,7 +45,10 @@ CMainFrame::~CMainFrame()
         g_current = nullptr;
 }
 
-CMainFrame* CMainFrame::current() { return g_current; }
+CMainFrame* CMainFrame::current()
+{
+    return g_current;
+}
 
 QAction* CMainFrame::addCommand(QMenu* menu, int command, const QString& text)
 {
@@ -60,7 +62,8 @@ QAction* CMainFrame::addCommand(QMenu* menu, int command, const QString& text)
 void CMainFrame::createMenus()
 {
     QMenu* comm = menuBar()->addMenu(tr("通 信"));
-    addCommand(comm, Cmd::Connect, tr("连接驱动器"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    addCommand(comm, Cmd::Connect, tr("连接驱动器"))
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
     comm->addSeparator();
     addCommand(comm, Cmd::Exit, tr("退 出"));
 
@@ -160,9 +163,8 @@ void CMainFrame::closeConfirmed()
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
-    if (!m_exitConfirmed &&
-        showMessage(tr("确定退出软件吗?"), tr("退出"), MsgIcon::Question, MsgButtons::YesNo) ==
-            MsgResult::No) {
+    if (!m_exitConfirmed && showMessage(tr("确定退出软件吗?"), tr("退出"), MsgIcon::Question,
+                                        MsgButtons::YesNo) == MsgResult::No) {
         event->ignore();
         return;
     }

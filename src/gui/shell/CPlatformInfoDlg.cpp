@@ -22,16 +22,11 @@ CPlatformInfoDlg::CPlatformInfoDlg(QWidget* parent, CDriveLink& link) : Function
     auto shown = [&](const QString& value) { return open ? value : empty; };
 
     const std::pair<QString, QString> rows[] = {
-        {tr("电脑软件："), PcVersionText},
-        {tr("驱动器型号："), shown(d.driveModel)},
-        {tr("驱动器软件："), shown(d.driveVersion)},
-        {tr("驱动器备注："), shown(d.driveRemark)},
-        {tr("电机型号："), shown(d.motorModel)},
-        {tr("额定电流："), shown(d.ratedCurrent)},
-        {tr("额定转矩："), shown(d.ratedTorque)},
-        {tr("额定转速："), shown(d.ratedVelocity)},
-        {tr("额定功率："), shown(d.ratedPower)},
-        {tr("电机备注："), shown(d.motorRemark)},
+        {tr("电脑软件："), PcVersionText},           {tr("驱动器型号："), shown(d.driveModel)},
+        {tr("驱动器软件："), shown(d.driveVersion)}, {tr("驱动器备注："), shown(d.driveRemark)},
+        {tr("电机型号："), shown(d.motorModel)},     {tr("额定电流："), shown(d.ratedCurrent)},
+        {tr("额定转矩："), shown(d.ratedTorque)},    {tr("额定转速："), shown(d.ratedVelocity)},
+        {tr("额定功率："), shown(d.ratedPower)},     {tr("电机备注："), shown(d.motorRemark)},
         {tr("编码器相序："), shown(d.phaseOrder)},
     };
     auto* form = new QFormLayout;

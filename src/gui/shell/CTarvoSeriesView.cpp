@@ -4,13 +4,13 @@
 #include "drivelink/DriveCommand.h"
 #include "drivelink/DriveIdentity.h"
 #include "shell/AppGlobals.h"
+#include "shell/CCommDlg.h"
+#include "shell/CEnvSettingDlg.h"
 #include "shell/CMainFrame.h"
+#include "shell/CPlatformInfoDlg.h"
 #include "shell/CommandIds.h"
 #include "shell/Language.h"
 #include "shell/Messages.h"
-#include "shell/CCommDlg.h"
-#include "shell/CEnvSettingDlg.h"
-#include "shell/CPlatformInfoDlg.h"
 #include "ui/External.h"
 
 #include <QPalette>
@@ -114,8 +114,8 @@ void CTarvoSeriesView::onCommand(int command)
         openInfoWindow();
         return;
     case Cmd::Exit:
-        if (showMessage(tr("确定退出软件吗?"), tr("退出"), MsgIcon::Question,
-                        MsgButtons::YesNo) == MsgResult::Yes)
+        if (showMessage(tr("确定退出软件吗?"), tr("退出"), MsgIcon::Question, MsgButtons::YesNo) ==
+            MsgResult::Yes)
             m_frame->closeConfirmed();
         return;
     case Cmd::Help:
@@ -126,7 +126,10 @@ void CTarvoSeriesView::onCommand(int command)
     }
 }
 
-void CTarvoSeriesView::openConnection() { adopt(Cmd::Connect, new CCommDlg(m_frame)); }
+void CTarvoSeriesView::openConnection()
+{
+    adopt(Cmd::Connect, new CCommDlg(m_frame));
+}
 
 void CTarvoSeriesView::openFunction(int command)
 {
@@ -182,6 +185,6 @@ void CTarvoSeriesView::startDebugTool(const QString& program)
 
 void CTarvoSeriesView::openHelp()
 {
-    External::open(programFolder() +
-                   (LanguageId == kLanguageChinese ? "/HelpFile/help.chm" : "/HelpFile/helpEN.chm"));
+    External::open(programFolder() + (LanguageId == kLanguageChinese ? "/HelpFile/help.chm"
+                                                                     : "/HelpFile/helpEN.chm"));
 }

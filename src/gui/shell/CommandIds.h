@@ -2,7 +2,8 @@
 
 // Command numbers shared by the menu and the toolbar.
 namespace Cmd {
-enum : int {
+enum : int
+{
     Connect = 30000,
     Parameters = 30002,
     Waveform = 30003,
