@@ -4,6 +4,8 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <functional>
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -44,6 +46,14 @@ public:
     // and returns 0.
     int Execute(const QString& sql, const QVariantList& params = {});
     void Close();
+
+    // The reading pattern: runs the query and hands each row to `row` until the end, or
+    // until `row` returns false (a fetch failed). A failing query, fetch or step shows
+    // "Connection error:" with the description; a set that does not open shows closedText.
+    // Rows taken before a failure stay taken. False on any failure.
+    bool readRows(const QString& sql, const QVariantList& params,
+                  const std::function<bool(ParaRecordset&)>& row,
+                  const QString& closedText = QStringLiteral("Recordset State is closed"));
 
     [[nodiscard]] QString errorDescription() const;
     // "Connection error:" followed by the engine's description, no caption.
