@@ -370,4 +370,11 @@
             <translation>The language choice is saved. Restart the program to switch the language.</translation>
         </message>
     </context>
+    <context>
+        <name>ParaDb</name>
+        <message>
+            <source>数据库连接失败，请检查数据库路径或名称!</source>
+            <translation>Database connection failed, please check the database path or name!</translation>
+        </message>
+    </context>
 </TS>

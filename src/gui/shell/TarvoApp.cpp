@@ -1,5 +1,6 @@
 #include "shell/TarvoApp.h"
 
+#include "paramdb/ParaDb.h"
 #include "shell/CMainFrame.h"
 #include "shell/Language.h"
 #include "shell/Messages.h"
@@ -32,6 +33,7 @@ bool TarvoApp::start()
     m_english = Language::loadResources();
 
     m_mainFrame = std::make_unique<CMainFrame>();
+    ParaDb::instance().openAtStartup();
     m_mainFrame->showMaximized();
     return true;
 }
