@@ -292,6 +292,18 @@ QStringList parameterScopes(const Content& c)
     return faults;
 }
 
+QStringList namedParametersExplained(const Content& c)
+{
+    QStringList faults;
+    for (const char* table : {"ParametersTable", "CoderParametersTable", "PrParametersTable"}) {
+        for (const Row& r : c.rows(table)) {
+            if (!str(r, "Name").trimmed().isEmpty() && str(r, "Remark").trimmed().isEmpty())
+                faults << QString("%1 %2: named, but no Remark").arg(table).arg(num(r, "Address"));
+        }
+    }
+    return faults;
+}
+
 QStringList pairedParameters(const Content& c)
 {
     QStringList faults;
@@ -658,6 +670,7 @@ const QList<QPair<const char*, Rule>> kRules{
     {"parameters: PageNumber Pr<category>.<offset>", parameterPageNumbers},
     {"parameters: Scope, default and value", parameterScopes},
     {"parameters: paired 24-bit values and partners", pairedParameters},
+    {"named parameters have a remark", namedParametersExplained},
     {"parameters: the attribute rules have data", attributeRulesHaveData},
     {"Attribute hexadecimal", attributesHexadecimal},
     {"encoder parameters 4864…4913", encoderParameters},

@@ -10,8 +10,9 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 // The shared result set of the parameter database. Walk it with atEnd()/moveNext();
-// a fetch that fails (no such column, an empty cell read as text, an engine error)
-// returns false and leaves the engine's description in ParaDb::errorDescription().
+// a fetch that fails (no such column, an empty cell, a text read as number, no current row)
+// returns false and leaves the description in ParaDb::errorDescription(). A step that fails
+// ends the walk (atEnd) and leaves its description there too.
 class ParaRecordset
 {
 public:
@@ -39,7 +40,10 @@ public:
     // "Connect database fault!" (warning icon) when it is not open afterwards.
     bool Connect(const QString& path, const QString& key);
     [[nodiscard]] bool IsOpen() const;
-    // Closes the shared result set if open, then opens it on the statement.
+    // Closes the shared result set if open, then opens it on the statement. A failure
+    // (connection closed, bad statement, engine error) leaves the set closed and
+    // errorDescription() set; a statement without result columns leaves it closed with an
+    // empty description.
     ParaRecordset& OpenRecordset(const QString& sql, const QVariantList& params = {});
     [[nodiscard]] bool IsRecordsetOpen() const;
     // Runs a statement without records. Returns 1; a failure leaves errorDescription() set
