@@ -211,6 +211,7 @@ void TestStartup::mainWindow()
 {
     TestEnv env;
     env.writeSettings("[Language]\nType=4\n");
+    QVERIFY(env.provide("TarvoDB.mdb"));
     MessageSink sink;
     TarvoApp app("VantroTest-main-" + QString::number(QCoreApplication::applicationPid()));
     QVERIFY(app.start());
@@ -220,13 +221,14 @@ void TestStartup::mainWindow()
     QVERIFY(frame->isMaximized());
     QCOMPARE(frame->normalGeometry(), QRect(100, 30, 1100, 650));
     const QList<QAction*> menus = frame->menuBar()->actions();
-    QVERIFY(!menus.isEmpty());
-    QCOMPARE(menus.last()->text(), "语 言");
+    const auto language = std::find_if(menus.begin(), menus.end(),
+                                       [](QAction* a) { return a->text() == "语 言"; });
+    QVERIFY(language != menus.end());
     QStringList commands;
-    for (QAction* a : menus.last()->menu()->actions())
+    for (QAction* a : (*language)->menu()->actions())
         commands << a->text();
     QCOMPARE(commands, (QStringList{"简体中文", "English"}));
-    QCOMPARE(sink.count(), 0);
+    QCOMPARE(sink.texts(), QStringList());
 }
 
 // Run as a child: take the lock, report, and wait to be killed.

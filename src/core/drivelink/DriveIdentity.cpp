@@ -18,29 +18,6 @@ constexpr uint16_t kRegSoftVersion = 0xFFE6;
 constexpr uint16_t kRegModelName = 0xFFF0;
 constexpr uint16_t kPhaseOrderBit = 0x0400;
 
-// Walks the rows of one table lookup; false when the query failed (already reported).
-template <typename RowFn> bool forEachRow(const QString& sql, const QString& key, RowFn row)
-{
-    ParaDb& db = ParaDb::instance();
-    ParaRecordset& rs = db.OpenRecordset(sql, {key});
-    if (!rs.isOpen()) {
-        if (!db.IsOpen() || !db.errorDescription().isEmpty())
-            db.showConnectionError();
-        else
-            showMessage("Recordset State is closed");
-        return false;
-    }
-    for (; !rs.atEnd(); rs.moveNext()) {
-        if (!row(rs)) {
-            db.showConnectionError();
-            rs.close();
-            return false;
-        }
-    }
-    rs.close();
-    return true;
-}
-
 } // namespace
 
 bool IsFeatureSupported(uint16_t mask, int feature)
@@ -101,7 +78,8 @@ DriveDescription describe(CDriveLink& link)
         DriveVersionText = versionText(DriveVersionNumber);
         d.driveRemark = QStringLiteral("No");
     } else {
-        forEachRow("Select * from DriveTable Where NUM = ?", QString::number(DriveInfoWord & 0xFF),
+        ParaDb::instance().readRows("Select * from DriveTable Where NUM = ?",
+                                    {QString::number(DriveInfoWord & 0xFF)},
                    [&](ParaRecordset& rs) {
                        QString type, remark;
                        if (!rs.text("DriveType", type) || !rs.text("Remark", remark))
@@ -111,7 +89,8 @@ DriveDescription describe(CDriveLink& link)
                        return true;
                    });
     }
-    forEachRow("Select * from MotorTable Where NUM = ?", QString::number(MotorCode),
+    ParaDb::instance().readRows("Select * from MotorTable Where NUM = ?",
+                                {QString::number(MotorCode)},
                [&](ParaRecordset& rs) {
                    QString type;
                    if (!rs.text("MotorType", type) || !rs.text("RatedCurrent", d.ratedCurrent) ||
