@@ -77,6 +77,13 @@
         </message>
     </context>
     <context>
+        <name>CDriveLink</name>
+        <message>
+            <source>USB通信该功能还没有完成！</source>
+            <translation>This function is not yet available for USB communication!</translation>
+        </message>
+    </context>
+    <context>
         <name>CEnvSettingDlg</name>
         <message>
             <source>环境设置</source>

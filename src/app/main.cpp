@@ -1,3 +1,4 @@
+#include "InProcessSim.h"
 #include "shell/TarvoApp.h"
 #include "ui/DialogSeams.h"
 
@@ -8,6 +9,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(TarvoApp::kTitle);
     installWidgetDialogs();
+    registerInProcessDrive();
 
     TarvoApp tarvo;
     if (!tarvo.start())

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -46,6 +47,8 @@ public:
     // Why the last Open() failed, when the transport knows ("permission denied: …"); empty
     // otherwise.
     QString lastOpenError() const;
+    // What went wrong in the last transfer, for diagnostics ("no answer (time-out)", …).
+    QString lastErrorText() const;
     // The device or address a port name maps to ("COM1" -> "/dev/ttyS0", "sim", …).
     static QString deviceForPort(const QString& port);
     static QString deviceForUsb();
@@ -53,5 +56,5 @@ public:
 private:
     std::unique_ptr<CQVCOM> m_serial;
     std::unique_ptr<CUSB> m_usb;
-    int m_linkMode = 0;
+    std::atomic<int> m_linkMode{0};
 };
