@@ -376,6 +376,10 @@
             <source>已保存选择语言,请重新登陆软件,切换语言!</source>
             <translation>The language choice is saved. Restart the program to switch the language.</translation>
         </message>
+        <message>
+            <source>无法写入设置文件:</source>
+            <translation>The settings file cannot be written:</translation>
+        </message>
     </context>
     <context>
         <name>ParaDb</name>

@@ -30,6 +30,7 @@ private Q_SLOTS:
     void switchToChinese();
     void switchToEnglish_data();
     void switchToEnglish();
+    void switchWithUnwritableSettings();
     void secondInstanceRefused();
     void staleLockTakenOver();
     void mainWindow();
@@ -168,6 +169,24 @@ void TestStartup::switchToEnglish()
     QCOMPARE(sink.texts(), QStringList{text});
     QCOMPARE(sink.captions(), QStringList{"切换语言"});
     QCOMPARE(EnvSettings::read("Language", "Type", "", 6), "9");
+}
+
+void TestStartup::switchWithUnwritableSettings()
+{
+    TestEnv env;
+    QFile blocker(env.folder() + "/Parameters"); // a file where the folder should be
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    MessageSink sink;
+    LanguageId = kLanguageChinese;
+    Language::switchToEnglish();
+    LanguageId = kLanguageEnglish;
+    Language::switchToChinese();
+    QCOMPARE(sink.count(), 2);
+    for (const Message& m : sink.messages()) {
+        QVERIFY(m.text.startsWith("无法写入设置文件:"));
+        QCOMPARE(m.icon, MsgIcon::Warning);
+    }
 }
 
 void TestStartup::secondInstanceRefused()

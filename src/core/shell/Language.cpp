@@ -9,6 +9,19 @@
 
 namespace Language {
 
+namespace {
+// The language commands report a saved choice, so a failed write must be told instead.
+bool store(const char* value)
+{
+    if (EnvSettings::write(EnvSettings::kLanguageType, value))
+        return true;
+    showMessage(QCoreApplication::translate("Language", "无法写入设置文件:") + '\n' +
+                    EnvSettings::filePath(),
+                QCoreApplication::translate("Language", "切换语言"), MsgIcon::Warning);
+    return false;
+}
+} // namespace
+
 void resolveAtStartup()
 {
     LanguageId = uint16_t(EnvSettings::readNumber(EnvSettings::kLanguageType));
@@ -50,7 +63,8 @@ void switchToChinese()
         return;
     }
     if (primarySystemLanguage() == kLanguageChinese) {
-        EnvSettings::write(EnvSettings::kLanguageType, "4");
+        if (!store("4"))
+            return;
         showMessage(
             QCoreApplication::translate("Language", "已保存选择语言,请重新登陆软件,切换语言!"),
             QCoreApplication::translate("Language", "切换语言"));
@@ -67,7 +81,8 @@ void switchToChinese()
 
 void switchToEnglish()
 {
-    EnvSettings::write(EnvSettings::kLanguageType, "9");
+    if (!store("9"))
+        return;
     showMessage(
         LanguageId == kLanguageEnglish
             ? QCoreApplication::translate("Language", "当前即是，无需切换!")
