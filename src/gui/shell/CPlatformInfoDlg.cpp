@@ -30,6 +30,7 @@ CPlatformInfoDlg::CPlatformInfoDlg(QWidget* parent, CDriveLink& link) : Function
         {tr("编码器相序："), shown(d.phaseOrder)},
     };
     auto* form = new QFormLayout;
+    form->setVerticalSpacing(3); // eleven rows fit the window's fixed 445 × 325
     for (const auto& [caption, value] : rows) {
         auto* label = new QLabel(value, this);
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
