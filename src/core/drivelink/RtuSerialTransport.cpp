@@ -39,6 +39,13 @@ RtuSerialTransport::RtuSerialTransport(modbus_t* ctx, int baud)
     : StreamTransport(ctx, RtuFrame::charTimeNs(baud), false), m_baud(baud)
 {}
 
+RtuSerialTransport::~RtuSerialTransport()
+{
+    // Exclusive use belongs to the device, not to this descriptor: another descriptor left
+    // open (a simulator's pseudo-terminal) would keep everyone else out after we are gone.
+    ioctl(fd(), TIOCNXCL);
+}
+
 std::unique_ptr<RtuSerialTransport>
 RtuSerialTransport::open(const QString& path, const LineSettings& line, QString* reason)
 {

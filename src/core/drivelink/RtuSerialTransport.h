@@ -10,6 +10,8 @@ public:
     [[nodiscard]] static std::unique_ptr<RtuSerialTransport>
     open(const QString& path, const LineSettings& line, QString* reason);
 
+    ~RtuSerialTransport() override;
+
 protected:
     [[nodiscard]] QByteArray frame(const QByteArray& request) override;
     [[nodiscard]] int frameLength(const QByteArray& bytes) const override;
