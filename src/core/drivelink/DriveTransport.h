@@ -20,8 +20,7 @@ enum class LinkError : int
 
 [[nodiscard]] QString linkErrorText(LinkError error);
 
-// How the serial line is set up; TCP and the in-process drive use only the baud rate
-// (for nothing but timing, which they do not need).
+// How a serial line is set up; TCP and the in-process drive have no line and ignore it.
 struct LineSettings
 {
     int baud = 38400;
