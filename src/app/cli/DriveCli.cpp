@@ -1,7 +1,10 @@
 #include "cli/DriveCli.h"
 
+#include "cli/DriveInfoReport.h"
 #include "drivelink/CDriveLink.h"
+#include "drivelink/DriveGlobals.h"
 #include "drivelink/RtuFrame.h"
+#include "paramdb/ParaDb.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -46,10 +49,13 @@ QString DriveCli::helpText()
         "Usage: vantro-cli [options] read ADDR [COUNT]\n"
         "       vantro-cli [options] write ADDR VALUE...\n"
         "       vantro-cli [options] find [FIRST[-LAST] | FIRST LAST]\n"
+        "       vantro-cli [options] info\n"
         "\n"
         "  read    COUNT registers (default 1, at most 125) from ADDR\n"
         "  write   one value (function 0x06) or several from ADDR on (function 0x10)\n"
         "  find    the stations that answer, 0 … 63 unless a range is given\n"
+        "  info    identify the drive: generation, versions, model, motor and its ratings,\n"
+        "          the optional functions it offers\n"
         "Numbers are decimal or 0x hexadecimal; values may be negative (-1 = 0xFFFF).\n"
         "\n"
         "Options:\n"
@@ -124,7 +130,7 @@ int DriveCli::run(const QStringList& arguments)
         return fail(Usage, QStringLiteral("no command (read, write or find; see --help)"));
     const QString verb = rest.takeFirst();
     if (verb != QLatin1String("read") && verb != QLatin1String("write") &&
-        verb != QLatin1String("find"))
+        verb != QLatin1String("find") && verb != QLatin1String("info"))
         return fail(Usage, QStringLiteral("unknown command \"%1\" (see --help)").arg(verb));
 
     CDriveLink link;
@@ -143,6 +149,8 @@ int DriveCli::run(const QStringList& arguments)
         code = read(link, rest);
     else if (verb == QLatin1String("write"))
         code = write(link, rest);
+    else if (verb == QLatin1String("info"))
+        code = info(link, rest);
     else
         code = find(link, rest);
     link.Close();
@@ -229,6 +237,28 @@ int DriveCli::write(CDriveLink& link, const QStringList& args)
     else
         m_out << "wrote " << count << (count == 1 ? " register" : " registers") << " at "
               << hex4(uint16_t(address)) << '\n';
+    m_out.flush();
+    return Ok;
+}
+
+int DriveCli::info(CDriveLink& link, const QStringList& args)
+{
+    if (!args.isEmpty())
+        return fail(Usage, QStringLiteral("info takes no arguments"));
+    // Motor ratings come from the parameter database beside the program; without it the
+    // rest is still reported.
+    ParaDb::instance().openAtStartup();
+    StationNo = uint8_t(m_station);
+    link.SetCurrentUseMode(1);
+    const DriveInfoReport report = DriveInfoReport::collect(link);
+    if (!report.answered)
+        return fail(DriveFailed, QStringLiteral("no drive answered at station %1: %2")
+                                     .arg(m_station)
+                                     .arg(link.lastErrorText()));
+    if (m_json)
+        m_out << QJsonDocument(report.json).toJson(QJsonDocument::Compact) << '\n';
+    else
+        m_out << report.text;
     m_out.flush();
     return Ok;
 }

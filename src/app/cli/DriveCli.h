@@ -27,6 +27,7 @@ private:
     int read(CDriveLink& link, const QStringList& args);
     int write(CDriveLink& link, const QStringList& args);
     int find(CDriveLink& link, const QStringList& args);
+    int info(CDriveLink& link, const QStringList& args);
     int fail(int code, const QString& message);
 
     QTextStream& m_out;
