@@ -14,7 +14,10 @@ private Q_SLOTS:
 };
 
 namespace {
-QString program(const char* name) { return QStringLiteral(VANTRO_PROGRAM_DIR "/") + name; }
+QString program(const char* name)
+{
+    return QStringLiteral(VANTRO_PROGRAM_DIR "/") + name;
+}
 
 QJsonObject runInfo(const QStringList& port, int& exitCode)
 {
@@ -36,14 +39,22 @@ void TestCliInfo::info_data()
     QTest::addColumn<int>("phase");
     QTest::addColumn<QStringList>("features");
     QTest::newRow("later generation in process")
-        << QStringList() << 2 << "TV-BK" << "Ver 2.20" << 0
-        << QStringList{"Pr mode", "electronic cam", "jog page", "continuous sampling",
-                       "history sampling", "monitor", "command programming",
-                       "encoder management", "software reset"};
+        << QStringList() << 2 << "TV-BK"
+        << "Ver 2.20" << 0 << QStringList{"Pr mode",
+                                          "electronic cam",
+                                          "jog page",
+                                          "continuous sampling",
+                                          "history sampling",
+                                          "monitor",
+                                          "command programming",
+                                          "encoder management",
+                                          "software reset"};
     QTest::newRow("first generation over TCP")
-        << QStringList{"--tcp", "0", "--station", "3", "--generation", "1", "--version", "1.03",
-                       "--drive-info", "0x0403", "--motor", "12", "--features", "none"}
-        << 1 << "TV-A" << "Ver 1.03" << 146 << QStringList{"history sampling"};
+        << QStringList{"--tcp",      "0",    "--station",    "3",      "--generation", "1",
+                       "--version",  "1.03", "--drive-info", "0x0403", "--motor",      "12",
+                       "--features", "none"}
+        << 1 << "TV-A"
+        << "Ver 1.03" << 146 << QStringList{"history sampling"};
 }
 
 void TestCliInfo::info()

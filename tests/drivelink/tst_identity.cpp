@@ -126,10 +126,12 @@ void TestIdentity::modelNameStopsAtUnprintable_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("read");
-    QTest::newRow("short") << "TV-BK" << "TV-BK";
+    QTest::newRow("short") << "TV-BK"
+                           << "TV-BK";
     QTest::newRow("32 printable") << "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345"
                                   << "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestIdentity::modelNameStopsAtUnprintable()
@@ -151,13 +153,18 @@ void TestIdentity::windowRefusals_data()
     QTest::addColumn<int>("feature");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("caption");
-    QTest::newRow("Pr") << 0 << "该型号驱动器不支持Pr模式！" << "Pr模式提示";
-    QTest::newRow("E-CAM") << 1 << "该驱动器不支持E-CAM功能." << "E-CAM提示";
-    QTest::newRow("monitor") << 5 << "该驱动器不支持监控功能." << "监控器提示";
-    QTest::newRow("programming") << 6 << "该驱动器不支持监控功能." << "监控器提示";
+    QTest::newRow("Pr") << 0 << "该型号驱动器不支持Pr模式！"
+                        << "Pr模式提示";
+    QTest::newRow("E-CAM") << 1 << "该驱动器不支持E-CAM功能."
+                           << "E-CAM提示";
+    QTest::newRow("monitor") << 5 << "该驱动器不支持监控功能."
+                             << "监控器提示";
+    QTest::newRow("programming") << 6 << "该驱动器不支持监控功能."
+                                 << "监控器提示";
     QTest::newRow("encoder") << 7 << "该驱动器不具备高精度编码功能，不必使用编码器管理模块！"
                              << "编码器提示";
-    QTest::newRow("reset") << 8 << "该驱动器不支持监控功能." << "监控器提示";
+    QTest::newRow("reset") << 8 << "该驱动器不支持监控功能."
+                           << "监控器提示";
 }
 
 void TestIdentity::windowRefusals()

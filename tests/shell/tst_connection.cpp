@@ -63,18 +63,19 @@ void TestConnection::opensWithStoredChoices_data()
     QTest::addColumn<QString>("port");
     QTest::addColumn<QString>("station");
     QTest::addColumn<bool>("serialEnabled");
-    QTest::newRow("no file") << QByteArray() << 0 << "COM1" << "63" << true;
+    QTest::newRow("no file") << QByteArray() << 0 << "COM1"
+                             << "63" << true;
     QTest::newRow("COM12 selects COM2")
-        << QByteArray("[COMSetting]\nCOM=COM12\n[Drive]\nDriveNo=5\n") << 0 << "COM2" << "5"
-        << true;
+        << QByteArray("[COMSetting]\nCOM=COM12\n[Drive]\nDriveNo=5\n") << 0 << "COM2"
+        << "5" << true;
     QTest::newRow("COM10 selects nothing") << QByteArray("[COMSetting]\nCOM=COM10\n") << 0 << ""
                                            << "63" << true;
-    QTest::newRow("trailing blanks") << QByteArray("[COMSetting]\nCOM=\"COM4  \"\n") << 0
-                                     << "COM4" << "63" << true;
+    QTest::newRow("trailing blanks") << QByteArray("[COMSetting]\nCOM=\"COM4  \"\n") << 0 << "COM4"
+                                     << "63" << true;
     QTest::newRow("station above 127") << QByteArray("[Drive]\nDriveNo=200\n") << 0 << "COM1"
                                        << "" << true;
-    QTest::newRow("USB") << QByteArray("[ConnectType]\nSelection=1\n") << 1 << "COM1" << "63"
-                         << false;
+    QTest::newRow("USB") << QByteArray("[ConnectType]\nSelection=1\n") << 1 << "COM1"
+                         << "63" << false;
 }
 
 void TestConnection::opensWithStoredChoices()
@@ -189,10 +190,14 @@ void TestConnection::search_data()
     QTest::addColumn<int>("station"); // -1: no drive on the line
     QTest::addColumn<QString>("status");
     QTest::addColumn<QString>("selected");
-    QTest::newRow("station 17") << 17 << "找到设备:17" << "17";
-    QTest::newRow("station 0") << 0 << "找到设备:0" << "0";
-    QTest::newRow("station 63") << 63 << "找到设备:63" << "63";
-    QTest::newRow("none") << -1 << "没有找到相关驱动器!" << "63";
+    QTest::newRow("station 17") << 17 << "找到设备:17"
+                                << "17";
+    QTest::newRow("station 0") << 0 << "找到设备:0"
+                               << "0";
+    QTest::newRow("station 63") << 63 << "找到设备:63"
+                                << "63";
+    QTest::newRow("none") << -1 << "没有找到相关驱动器!"
+                          << "63";
 }
 
 void TestConnection::search()

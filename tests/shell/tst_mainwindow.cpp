@@ -35,9 +35,9 @@ int g_opened = 0;
 
 void registerDummies()
 {
-    for (int command : {Cmd::Parameters, Cmd::Waveform, Cmd::TrialRun, Cmd::Alarm, Cmd::Encoder,
-                        Cmd::PrMode, Cmd::ECam, Cmd::Monitor, Cmd::CommandProgramming,
-                        Cmd::SoftwareReset})
+    for (int command :
+         {Cmd::Parameters, Cmd::Waveform, Cmd::TrialRun, Cmd::Alarm, Cmd::Encoder, Cmd::PrMode,
+          Cmd::ECam, Cmd::Monitor, Cmd::CommandProgramming, Cmd::SoftwareReset})
         CTarvoSeriesView::registerWindow(command, [](QWidget* parent) {
             ++g_opened;
             return new DummyWindow(parent);
@@ -106,12 +106,12 @@ void TestMainWindow::menusAndToolbar()
 
     const QList<QAction*> buttons = frame.toolBar()->actions();
     QCOMPARE(buttons.size(), 9);
-    const QList<int> order{Cmd::Connect, Cmd::Parameters, Cmd::Waveform,
-                           Cmd::TrialRun, Cmd::PrMode,   Cmd::CommandProgramming,
-                           Cmd::ECam,     Cmd::Alarm,    Cmd::SaveUserArea};
-    const QStringList tips{"连接驱动器", "参数存储管理", "波形曲线", "运行测试", "Pr模式",
-                           "指令编程",   "电子凸轮",     "警 报",
-                           "保存驱动器当前[用户参数区]参数"};
+    const QList<int> order{Cmd::Connect,  Cmd::Parameters, Cmd::Waveform,
+                           Cmd::TrialRun, Cmd::PrMode,     Cmd::CommandProgramming,
+                           Cmd::ECam,     Cmd::Alarm,      Cmd::SaveUserArea};
+    const QStringList tips{"连接驱动器", "参数存储管理", "波形曲线",
+                           "运行测试",   "Pr模式",       "指令编程",
+                           "电子凸轮",   "警 报",        "保存驱动器当前[用户参数区]参数"};
     for (int i = 0; i < 9; ++i) {
         QCOMPARE(buttons[i], frame.action(order[i]));
         QCOMPARE(buttons[i]->toolTip(), tips[i]);
@@ -125,12 +125,12 @@ void TestMainWindow::driveCommandsFollowTheFlag()
 {
     TestEnv env;
     CMainFrame frame;
-    const QList<int> drive{Cmd::Parameters, Cmd::Waveform, Cmd::TrialRun, Cmd::Alarm,
-                           Cmd::EnvSettings, Cmd::Encoder, Cmd::PrMode,   Cmd::ECam,
-                           Cmd::Monitor,    Cmd::CommandProgramming,      Cmd::SoftwareReset,
-                           Cmd::SaveUserArea};
-    const QList<int> always{Cmd::Connect,    Cmd::Exit,           Cmd::SerialTool,
-                            Cmd::UsbTool,    Cmd::Calculator,     Cmd::LanguageChinese,
+    const QList<int> drive{
+        Cmd::Parameters,    Cmd::Waveform,    Cmd::TrialRun, Cmd::Alarm,   Cmd::EnvSettings,
+        Cmd::Encoder,       Cmd::PrMode,      Cmd::ECam,     Cmd::Monitor, Cmd::CommandProgramming,
+        Cmd::SoftwareReset, Cmd::SaveUserArea};
+    const QList<int> always{Cmd::Connect,         Cmd::Exit,       Cmd::SerialTool,
+                            Cmd::UsbTool,         Cmd::Calculator, Cmd::LanguageChinese,
                             Cmd::LanguageEnglish, Cmd::About};
     for (int c : drive)
         QVERIFY(!frame.action(c)->isEnabled());
@@ -255,9 +255,10 @@ void TestMainWindow::saveUserArea_data()
     QTest::addColumn<QString>("caption");
     QTest::addColumn<int>("minMs");
     QTest::addColumn<int>("maxMs");
-    QTest::newRow("done") << 2500 << "保存驱动器当前设置成功!" << "保存成功" << 2600 << 3000;
-    QTest::newRow("never done") << -1 << "保存驱动器当前设置失败!IsOK=0" << "保存失败" << 14000
-                                << 15000;
+    QTest::newRow("done") << 2500 << "保存驱动器当前设置成功!"
+                          << "保存成功" << 2600 << 3000;
+    QTest::newRow("never done") << -1 << "保存驱动器当前设置失败!IsOK=0"
+                                << "保存失败" << 14000 << 15000;
 }
 
 void TestMainWindow::saveUserArea()
@@ -288,8 +289,10 @@ void TestMainWindow::informationWindow_data()
     QTest::addColumn<QString>("remark");
     QTest::addColumn<QString>("phase");
     QTest::newRow("later generation, 32 characters")
-        << 2 << "TV-BK-0750-ABCDEFGHIJKLMNOPQRSTU" << 0 << "No" << "0 相序";
-    QTest::newRow("first generation, phase 146") << 1 << "" << 0x0410 << "" << "146 相序";
+        << 2 << "TV-BK-0750-ABCDEFGHIJKLMNOPQRSTU" << 0 << "No"
+        << "0 相序";
+    QTest::newRow("first generation, phase 146") << 1 << "" << 0x0410 << ""
+                                                 << "146 相序";
 }
 
 void TestMainWindow::informationWindow()
@@ -337,8 +340,9 @@ void TestMainWindow::informationWindowClosedLink()
     CMainFrame frame;
     CPlatformInfoDlg info(&frame, frame.link());
     QCOMPARE(info.field("电脑软件："), "Ver 2.20");
-    for (const char* f : {"驱动器型号：", "驱动器软件：", "驱动器备注：", "电机型号：", "额定电流：",
-                          "额定转矩：", "额定转速：", "额定功率：", "电机备注：", "编码器相序："})
+    for (const char* f :
+         {"驱动器型号：", "驱动器软件：", "驱动器备注：", "电机型号：", "额定电流：", "额定转矩：",
+          "额定转速：", "额定功率：", "电机备注：", "编码器相序："})
         QCOMPARE(info.field(f), "(空)");
 }
 
@@ -379,7 +383,8 @@ void TestMainWindow::debugToolsCloseTheLink()
     QVERIFY(!c.frame.action(Cmd::SaveUserArea)->isEnabled());
     c.frame.view()->onCommand(Cmd::UsbTool);
     External::setLauncher({});
-    QCOMPARE(started, (QStringList{env.folder() + "/Tools/HexmoorTool", env.folder() + "/USBTool"}));
+    QCOMPARE(started,
+             (QStringList{env.folder() + "/Tools/HexmoorTool", env.folder() + "/USBTool"}));
 }
 
 void TestMainWindow::exitAsks()

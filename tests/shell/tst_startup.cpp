@@ -240,8 +240,8 @@ void TestStartup::mainWindow()
     QVERIFY(frame->isMaximized());
     QCOMPARE(frame->normalGeometry(), QRect(100, 30, 1100, 650));
     const QList<QAction*> menus = frame->menuBar()->actions();
-    const auto language = std::find_if(menus.begin(), menus.end(),
-                                       [](QAction* a) { return a->text() == "语 言"; });
+    const auto language =
+        std::find_if(menus.begin(), menus.end(), [](QAction* a) { return a->text() == "语 言"; });
     QVERIFY(language != menus.end());
     QStringList commands;
     for (QAction* a : (*language)->menu()->actions())

@@ -11,14 +11,20 @@ SimDriveFixture::SimDriveFixture() : m_drive(std::make_shared<SimDrive>())
     EnvSettings::write("SerialPorts", "COM1", "sim");
 }
 
-SimDriveFixture::~SimDriveFixture() { InProcessDrive::install(nullptr); }
+SimDriveFixture::~SimDriveFixture()
+{
+    InProcessDrive::install(nullptr);
+}
 
-void SimDriveFixture::setStation(int station) { m_drive->setStation(uint8_t(station)); }
+void SimDriveFixture::setStation(int station)
+{
+    m_drive->setStation(uint8_t(station));
+}
 
 void SimDriveFixture::setGeneration(int generation)
 {
-    SimIdentity id = generation == 1 ? SimIdentity::firstGeneration()
-                                     : SimIdentity::laterGeneration();
+    SimIdentity id =
+        generation == 1 ? SimIdentity::firstGeneration() : SimIdentity::laterGeneration();
     id.modelName = m_drive->identity().modelName;
     id.featureMask = m_drive->identity().featureMask;
     m_drive->setIdentity(id);
@@ -50,7 +56,10 @@ void SimDriveFixture::setRegister(uint16_t address, uint16_t value)
     m_drive->setReg(address, value);
 }
 
-uint16_t SimDriveFixture::reg(uint16_t address) const { return m_drive->reg(address); }
+uint16_t SimDriveFixture::reg(uint16_t address) const
+{
+    return m_drive->reg(address);
+}
 
 void SimDriveFixture::setCommandDelayMs(int ms)
 {

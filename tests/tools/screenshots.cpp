@@ -51,9 +51,7 @@ int main(int argc, char* argv[])
     frame.resize(1100, 650);
     frame.show();
     const QString suffix = english ? "-en.png" : "-zh.png";
-    auto save = [&](QWidget* w, const QString& name) {
-        w->grab().save(out + '/' + name + suffix);
-    };
+    auto save = [&](QWidget* w, const QString& name) { w->grab().save(out + '/' + name + suffix); };
     QTimer::singleShot(800, [&] {
         auto* comm = qobject_cast<CCommDlg*>(frame.view()->openWindow(Cmd::Connect));
         save(comm, "connection");

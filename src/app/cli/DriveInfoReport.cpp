@@ -43,8 +43,9 @@ DriveInfoReport DriveInfoReport::collect(CDriveLink& link)
             offered.append(QString::fromLatin1(f.name));
             offeredNames << QString::fromLatin1(f.name);
         }
-    const QString mask = QStringLiteral("0x") +
-                         QString::number(FeatureMask, 16).toUpper().rightJustified(4, QLatin1Char('0'));
+    const QString mask =
+        QStringLiteral("0x") +
+        QString::number(FeatureMask, 16).toUpper().rightJustified(4, QLatin1Char('0'));
 
     r.json = QJsonObject{
         {"station", StationNo},

@@ -78,29 +78,29 @@ DriveDescription describe(CDriveLink& link)
         DriveVersionText = versionText(DriveVersionNumber);
         d.driveRemark = QStringLiteral("No");
     } else {
-        ParaDb::instance().readRows("Select * from DriveTable Where NUM = ?",
-                                    {QString::number(DriveInfoWord & 0xFF)},
-                   [&](ParaRecordset& rs) {
-                       QString type, remark;
-                       if (!rs.text("DriveType", type) || !rs.text("Remark", remark))
-                           return false;
-                       DriveModelName = type;
-                       d.driveRemark = remark;
-                       return true;
-                   });
+        ParaDb::instance().readRows(
+            "Select * from DriveTable Where NUM = ?", {QString::number(DriveInfoWord & 0xFF)},
+            [&](ParaRecordset& rs) {
+                QString type, remark;
+                if (!rs.text("DriveType", type) || !rs.text("Remark", remark))
+                    return false;
+                DriveModelName = type;
+                d.driveRemark = remark;
+                return true;
+            });
     }
-    ParaDb::instance().readRows("Select * from MotorTable Where NUM = ?",
-                                {QString::number(MotorCode)},
-               [&](ParaRecordset& rs) {
-                   QString type;
-                   if (!rs.text("MotorType", type) || !rs.text("RatedCurrent", d.ratedCurrent) ||
-                       !rs.text("RatedTorque", d.ratedTorque) ||
-                       !rs.text("RatedVelocity", d.ratedVelocity) ||
-                       !rs.text("RatedPower", d.ratedPower) || !rs.text("Remark", d.motorRemark))
-                       return false;
-                   MotorModelName = type;
-                   return true;
-               });
+    ParaDb::instance().readRows(
+        "Select * from MotorTable Where NUM = ?", {QString::number(MotorCode)},
+        [&](ParaRecordset& rs) {
+            QString type;
+            if (!rs.text("MotorType", type) || !rs.text("RatedCurrent", d.ratedCurrent) ||
+                !rs.text("RatedTorque", d.ratedTorque) ||
+                !rs.text("RatedVelocity", d.ratedVelocity) ||
+                !rs.text("RatedPower", d.ratedPower) || !rs.text("Remark", d.motorRemark))
+                return false;
+            MotorModelName = type;
+            return true;
+        });
     d.driveModel = DriveModelName;
     d.driveVersion = DriveVersionText;
     d.motorModel = MotorModelName;
