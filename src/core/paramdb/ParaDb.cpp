@@ -95,24 +95,32 @@ void ParaRecordset::moveNext()
         ParaDb::instance().m_error = engineError(sqlite3_db_handle(m_stmt));
 }
 
-bool ParaRecordset::text(const char* column, QString& out)
+int ParaRecordset::cell(const char* column, const char* wanted) const
 {
     QString& error = ParaDb::instance().m_error;
     if (!m_stmt || m_atEnd) {
         error = kNoRow;
-        return false;
+        return -1;
     }
     const int i = columnIndex(m_stmt, column);
     if (i < 0) {
         error = QStringLiteral("no column named %1").arg(QLatin1String(column));
-        return false;
+        return -1;
     }
     if (sqlite3_column_type(m_stmt, i) == SQLITE_NULL) {
         error = QStringLiteral("column %1 holds an empty cell (no value), which cannot be read "
-                               "as text")
-                    .arg(QLatin1String(column));
-        return false;
+                               "as %2")
+                    .arg(QLatin1String(column), QLatin1String(wanted));
+        return -1;
     }
+    return i;
+}
+
+bool ParaRecordset::text(const char* column, QString& out)
+{
+    const int i = cell(column, "text");
+    if (i < 0)
+        return false;
     const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i));
     out = QString::fromUtf8(bytes, sqlite3_column_bytes(m_stmt, i));
     return true;
@@ -120,22 +128,11 @@ bool ParaRecordset::text(const char* column, QString& out)
 
 bool ParaRecordset::number(const char* column, long& out)
 {
+    const int i = cell(column, "a number");
+    if (i < 0)
+        return false;
     QString& error = ParaDb::instance().m_error;
-    if (!m_stmt || m_atEnd) {
-        error = kNoRow;
-        return false;
-    }
-    const int i = columnIndex(m_stmt, column);
-    if (i < 0) {
-        error = QStringLiteral("no column named %1").arg(QLatin1String(column));
-        return false;
-    }
     switch (sqlite3_column_type(m_stmt, i)) {
-    case SQLITE_NULL:
-        error = QStringLiteral("column %1 holds an empty cell (no value), which cannot be read "
-                               "as a number")
-                    .arg(QLatin1String(column));
-        return false;
     case SQLITE_INTEGER:
         out = long(sqlite3_column_int64(m_stmt, i));
         return true;

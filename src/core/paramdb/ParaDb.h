@@ -25,6 +25,8 @@ public:
 
 private:
     friend class ParaDb;
+    // Index of a column of the current row holding a value; -1 (error set) otherwise.
+    [[nodiscard]] int cell(const char* column, const char* wanted) const;
     sqlite3_stmt* m_stmt = nullptr;
     bool m_atEnd = true;
 };
