@@ -13,6 +13,7 @@
 #include "shell/Messages.h"
 #include "ui/External.h"
 
+#include <QGuiApplication>
 #include <QPalette>
 #include <QTimer>
 
@@ -168,7 +169,10 @@ void CTarvoSeriesView::onFunctionWindowClosed(FunctionWindow* window)
 
 void CTarvoSeriesView::saveUserArea()
 {
+    // Up to 14 s on this thread: show that the program is busy, not hung.
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const auto r = DriveCommand::run(m_frame->link(), DriveCommand::kStoreUserArea, 2000, 60);
+    QGuiApplication::restoreOverrideCursor();
     if (r.done)
         showMessage(tr("保存驱动器当前设置成功!"), tr("保存成功"));
     else
