@@ -8,6 +8,20 @@
 
 #include <QtTest>
 
+namespace {
+// A serial link on COM1, which the fixture maps to the simulated drive, opened online.
+struct SimLink : CDriveLink
+{
+    SimLink()
+    {
+        SetLinkMode(1);
+        ConfigCom("COM1", "38400", "8", "NONE", "2");
+        if (Open())
+            SetCurrentUseMode(1);
+    }
+};
+} // namespace
+
 class TestIdentity : public QObject
 {
     Q_OBJECT
@@ -77,10 +91,8 @@ void TestIdentity::generation()
     sim.setRegister(0x0183, 0x0412);
     sim.setRegister(0x0184, 7);
     sim.setRegister(0xFFC0, 0x0123);
-    CDriveLink link;
-    link.SetLinkMode(1);
-    link.ConfigCom("COM1", "38400", "8", "NONE", "2");
-    QVERIFY(link.Open());
+    SimLink link;
+    QVERIFY(link.GetConnectStatus());
     DriveIdentity::identify(link);
     QCOMPARE(int(DriveSoftVersion), expectedSoft);
     QCOMPARE(DriveVersionText, versionText);
@@ -96,9 +108,8 @@ void TestIdentity::laterGenerationSampleBase()
     SimDriveFixture sim;
     sim.setGeneration(2);
     sim.setRegister(0xFFE5, 103);
-    CDriveLink link;
-    link.SetLinkMode(1);
-    QVERIFY(link.Open());
+    SimLink link;
+    QVERIFY(link.GetConnectStatus());
     DriveIdentity::identify(link);
     QCOMPARE(SampleTimeBase, 0.125f); // the version is not read until the information window
     DriveIdentity::describe(link);
@@ -113,9 +124,8 @@ void TestIdentity::featureMaskReadFails()
     SimDriveFixture sim;
     sim.setFeatures(0x01FF);
     sim.setFeatureRegisterMissing();
-    CDriveLink link;
-    link.SetLinkMode(1);
-    QVERIFY(link.Open());
+    SimLink link;
+    QVERIFY(link.GetConnectStatus());
     DriveIdentity::identify(link);
     QCOMPARE(int(FeatureMask), 0);
     for (int f = 0; f <= 8; ++f)
@@ -142,9 +152,8 @@ void TestIdentity::modelNameStopsAtUnprintable()
     SimDriveFixture sim;
     sim.setGeneration(2);
     sim.setModelName(name);
-    CDriveLink link;
-    link.SetLinkMode(1);
-    QVERIFY(link.Open());
+    SimLink link;
+    QVERIFY(link.GetConnectStatus());
     QCOMPARE(DriveIdentity::readModelName(link), read);
 }
 
@@ -174,10 +183,8 @@ void TestIdentity::windowRefusals()
     QFETCH(QString, caption);
     TestEnv env;
     SimDriveFixture sim;
-    CDriveLink link;
-    link.SetLinkMode(1);
-    QVERIFY(link.Open());
-    link.SetCurrentUseMode(1);
+    SimLink link;
+    QVERIFY(link.GetConnectStatus());
     MessageSink sink;
 
     FeatureMask = uint16_t(1u << feature);
@@ -199,10 +206,8 @@ void TestIdentity::encoderWindowForKModels()
 {
     TestEnv env;
     SimDriveFixture sim;
-    CDriveLink link;
-    link.SetLinkMode(1);
-    QVERIFY(link.Open());
-    link.SetCurrentUseMode(1);
+    SimLink link;
+    QVERIFY(link.GetConnectStatus());
     MessageSink sink;
     FeatureMask = 0;
     for (const char* model : {"TV-AK", "TV-BK", "TV-CK", "tv-dk"}) {
