@@ -19,6 +19,24 @@ short usbHasNoCommandBuffers()
 }
 } // namespace
 
+template <typename R, typename Serial, typename Usb>
+R CDriveLink::dispatch(R otherwise, Serial serial, Usb usb) const
+{
+    switch (m_linkMode.load()) {
+    case kSerial:
+        return serial(*m_serial);
+    case kUsb:
+        return usb(*m_usb);
+    default:
+        return otherwise;
+    }
+}
+
+template <typename R, typename Both> R CDriveLink::dispatch(R otherwise, Both both) const
+{
+    return dispatch(otherwise, both, both);
+}
+
 CDriveLink::CDriveLink() : m_serial(std::make_unique<CQVCOM>()), m_usb(std::make_unique<CUSB>()) {}
 
 CDriveLink::~CDriveLink() = default;
@@ -31,169 +49,93 @@ void CDriveLink::ConfigCom(const QString& port, const QString& baud, const QStri
 
 int CDriveLink::Open()
 {
-    switch (m_linkMode) {
-    case kSerial:
-        return m_serial->OpenCom();
-    case kUsb:
-        return m_usb->DriverInit();
-    default:
-        return 0;
-    }
+    return dispatch(
+        0, [](CQVCOM& com) { return com.OpenCom(); }, [](CUSB& usb) { return usb.DriverInit(); });
 }
 
 int CDriveLink::Close()
 {
-    switch (m_linkMode) {
-    case kSerial:
-        return m_serial->CloseCom();
-    case kUsb:
-        return m_usb->DriverUninit();
-    default:
-        return 0;
-    }
+    return dispatch(
+        0, [](CQVCOM& com) { return com.CloseCom(); },
+        [](CUSB& usb) { return usb.DriverUninit(); });
 }
 
 int CDriveLink::GetConnectStatus()
 {
-    switch (m_linkMode) {
-    case kSerial:
-        return m_serial->GetConnectStatus();
-    case kUsb:
-        return m_usb->GetConnectStatus();
-    default:
-        return 0;
-    }
+    return dispatch(0, [](auto& lib) { return lib.GetConnectStatus(); });
 }
 
 short CDriveLink::FindDrive(uint8_t station, int n)
 {
-    switch (m_linkMode) {
-    case kSerial:
-        return m_serial->FindDrive(station, n);
-    case kUsb:
-        return m_usb->FindDrive(station, n);
-    default:
-        return 0;
-    }
+    return dispatch(short(0), [&](auto& lib) { return lib.FindDrive(station, n); });
 }
 
 int CDriveLink::GetCurrentUseMode()
 {
-    switch (m_linkMode) {
-    case kSerial:
-        return m_serial->GetCurrentUseMode();
-    case kUsb:
-        return m_usb->GetCurrentUseMode();
-    default:
-        return 0;
-    }
+    return dispatch(0, [](auto& lib) { return lib.GetCurrentUseMode(); });
 }
 
 void CDriveLink::SetCurrentUseMode(int mode)
 {
-    if (m_linkMode == kSerial)
-        m_serial->SetCurrentUseMode(mode);
-    else if (m_linkMode == kUsb)
-        m_usb->SetCurrentUseMode(mode);
+    dispatch(0, [&](auto& lib) {
+        lib.SetCurrentUseMode(mode);
+        return 0;
+    });
 }
 
 short CDriveLink::ReadAddressValue(uint8_t station, uint16_t address)
 {
-    switch (m_linkMode) {
-    case kSerial:
-        return m_serial->ReadAddressValue(station, address);
-    case kUsb:
-        return m_usb->ReadAddressValue(station, address);
-    default:
-        return 0;
-    }
+    return dispatch(short(0), [&](auto& lib) { return lib.ReadAddressValue(station, address); });
 }
 
 short CDriveLink::WriteAddressValue(uint8_t station, uint16_t address, short value)
 {
-    switch (m_linkMode) {
-    case kSerial:
-        return m_serial->WriteAddressValue(station, address, value);
-    case kUsb:
-        return m_usb->WriteAddressValue(station, address, value);
-    default:
-        return 0;
-    }
+    return dispatch(short(0),
+                    [&](auto& lib) { return lib.WriteAddressValue(station, address, value); });
 }
 
 int CDriveLink::ReadAddressValue32Bit(uint8_t station, uint16_t address)
 {
-    switch (m_linkMode) {
-    case kSerial:
-        return m_serial->ReadAddressValue32Bit(station, address);
-    case kUsb:
-        return m_usb->ReadAddressValue32Bit(station, address);
-    default:
-        return -1;
-    }
+    return dispatch(-1, [&](auto& lib) { return lib.ReadAddressValue32Bit(station, address); });
 }
 
 int CDriveLink::WriteAddressValue32Bit(uint8_t station, uint16_t address, int value)
 {
-    switch (m_linkMode) {
-    case kSerial:
-        return m_serial->WriteAddressValue32Bit(station, address, value);
-    case kUsb:
-        return m_usb->WriteAddressValue32Bit(station, address, value);
-    default:
-        return -1;
-    }
+    return dispatch(-1,
+                    [&](auto& lib) { return lib.WriteAddressValue32Bit(station, address, value); });
 }
 
 QByteArray CDriveLink::ReadBigData(uint8_t station, uint16_t address, uint16_t count)
 {
-    switch (m_linkMode) {
-    case kSerial:
-        return m_serial->ReadBigData(station, address, count);
-    case kUsb:
-        return m_usb->ReadBigData(station, address, count, kUsbBlockMode);
-    default:
-        return {};
-    }
+    return dispatch(
+        QByteArray(), [&](CQVCOM& com) { return com.ReadBigData(station, address, count); },
+        [&](CUSB& usb) { return usb.ReadBigData(station, address, count, kUsbBlockMode); });
 }
 
 short CDriveLink::WriteBigData(uint8_t station, uint16_t address, uint16_t count,
                                const QByteArray& data)
 {
-    switch (m_linkMode) {
-    case kSerial:
-        return m_serial->WriteBigData(station, address, count, data);
-    case kUsb:
-        return m_usb->WriteBigData(station, address, count, data, kUsbBlockMode);
-    default:
-        return 0;
-    }
+    return dispatch(
+        short(0), [&](CQVCOM& com) { return com.WriteBigData(station, address, count, data); },
+        [&](CUSB& usb) { return usb.WriteBigData(station, address, count, data, kUsbBlockMode); });
 }
 
 short CDriveLink::WriteCmdBuffer(uint8_t station, uint16_t address, const uint16_t* buffer,
                                  int length)
 {
-    switch (m_linkMode) {
-    case kSerial:
-        return m_serial->WriteCmdBuffer(station, address, buffer, length);
-    case kUsb:
-        return usbHasNoCommandBuffers();
-    default:
-        return -1;
-    }
+    return dispatch(
+        short(-1),
+        [&](CQVCOM& com) { return com.WriteCmdBuffer(station, address, buffer, length); },
+        [](CUSB&) { return usbHasNoCommandBuffers(); });
 }
 
 short CDriveLink::RecvCmdBuffer(uint8_t station, uint16_t address, uint16_t code, uint16_t key,
                                 uint8_t* buffer)
 {
-    switch (m_linkMode) {
-    case kSerial:
-        return m_serial->RecvCmdBuffer(station, address, code, key, buffer);
-    case kUsb:
-        return usbHasNoCommandBuffers();
-    default:
-        return -1;
-    }
+    return dispatch(
+        short(-1),
+        [&](CQVCOM& com) { return com.RecvCmdBuffer(station, address, code, key, buffer); },
+        [](CUSB&) { return usbHasNoCommandBuffers(); });
 }
 
 int CDriveLink::SetReceiveTimeOut(int ms)
@@ -218,26 +160,12 @@ int CDriveLink::GetLinkMode() const
 
 QString CDriveLink::lastOpenError() const
 {
-    switch (m_linkMode) {
-    case kSerial:
-        return m_serial->lastOpenError();
-    case kUsb:
-        return m_usb->lastOpenError();
-    default:
-        return {};
-    }
+    return dispatch(QString(), [](const auto& lib) { return lib.lastOpenError(); });
 }
 
 QString CDriveLink::lastErrorText() const
 {
-    switch (m_linkMode) {
-    case kSerial:
-        return m_serial->lastErrorText();
-    case kUsb:
-        return m_usb->lastErrorText();
-    default:
-        return {};
-    }
+    return dispatch(QString(), [](const auto& lib) { return lib.lastErrorText(); });
 }
 
 QString CDriveLink::deviceForPort(const QString& port)

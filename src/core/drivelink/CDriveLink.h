@@ -54,6 +54,12 @@ public:
     static QString deviceForUsb();
 
 private:
+    // The operation of the library that serves the link mode, or `otherwise` when none does.
+    // One function serves both libraries where their operations share a name.
+    template <typename R, typename Serial, typename Usb>
+    R dispatch(R otherwise, Serial serial, Usb usb) const;
+    template <typename R, typename Both> R dispatch(R otherwise, Both both) const;
+
     std::unique_ptr<CQVCOM> m_serial;
     std::unique_ptr<CUSB> m_usb;
     std::atomic<int> m_linkMode{0};

@@ -40,7 +40,7 @@ bool parseLine(const QString& baud, const QString& dataBits, const QString& pari
 }
 } // namespace
 
-CQVCOM::CQVCOM() : m_master(kDefaultReplyTimeoutMs) {}
+CQVCOM::CQVCOM() : DriveLibrary(kDefaultReplyTimeoutMs) {}
 
 QString CQVCOM::deviceForPort(const QString& port)
 {
@@ -78,66 +78,12 @@ int CQVCOM::CloseCom()
     return 1;
 }
 
-int CQVCOM::GetConnectStatus()
-{
-    return m_master.isOpen() ? 1 : 0;
-}
-
 int CQVCOM::SetReceiveTimeOut(int ms)
 {
     if (ms < 1)
         return -1;
     m_master.setReplyTimeout(ms);
     return 0;
-}
-
-void CQVCOM::SetCurrentUseMode(int mode)
-{
-    m_useMode = mode;
-}
-
-int CQVCOM::GetCurrentUseMode()
-{
-    return m_useMode;
-}
-
-short CQVCOM::FindDrive(uint8_t station, int n)
-{
-    (void)n; // always 0
-    return m_master.probe(station) ? 0 : -1;
-}
-
-short CQVCOM::ReadAddressValue(uint8_t station, uint16_t address)
-{
-    return short(m_master.readRegister(station, address).value_or(0xFFFF));
-}
-
-short CQVCOM::WriteAddressValue(uint8_t station, uint16_t address, short value)
-{
-    return short(m_master.writeRegister(station, address, uint16_t(value)).value_or(0xFFFF));
-}
-
-int CQVCOM::ReadAddressValue32Bit(uint8_t station, uint16_t address)
-{
-    return int(m_master.readRegister32(station, address).value_or(0xFFFFFFFFu));
-}
-
-int CQVCOM::WriteAddressValue32Bit(uint8_t station, uint16_t address, int value)
-{
-    return m_master.writeRegister32(station, address, uint32_t(value)) ? 2 : -1;
-}
-
-QByteArray CQVCOM::ReadBigData(uint8_t station, uint16_t address, uint16_t count)
-{
-    return m_master.readFrame(station, address, count);
-}
-
-short CQVCOM::WriteBigData(uint8_t station, uint16_t address, uint16_t count,
-                           const QByteArray& data)
-{
-    if (count == 0 || data.size() < 2 * count)
-        return -1;
-    return m_master.writeRegisters(station, address, data.left(2 * count)) ? short(count) : -1;
 }
 
 short CQVCOM::WriteCmdBuffer(uint8_t station, uint16_t address, const uint16_t* buffer, int length)

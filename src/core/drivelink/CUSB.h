@@ -1,16 +1,15 @@
 #pragma once
 
-#include "drivelink/ModbusMaster.h"
+#include "drivelink/DriveLibrary.h"
 
 #include <QByteArray>
 #include <QString>
-#include <atomic>
 #include <cstdint>
 
 // The USB drive library: the same register transfers on the device of section USB of the
 // settings file (a USB serial device, "tcp://host:port" or "sim"), with a fixed reply
 // time-out. It has no command buffers.
-class CUSB
+class CUSB : public DriveLibrary
 {
 public:
     CUSB();
@@ -19,27 +18,16 @@ public:
     int DriverInit();
     // Non-zero = closed.
     int DriverUninit();
-    int GetConnectStatus();
-    void SetCurrentUseMode(int mode);
-    int GetCurrentUseMode();
-    short FindDrive(uint8_t station, int n);
-    short ReadAddressValue(uint8_t station, uint16_t address);
-    short WriteAddressValue(uint8_t station, uint16_t address, short value);
-    int ReadAddressValue32Bit(uint8_t station, uint16_t address);
-    int WriteAddressValue32Bit(uint8_t station, uint16_t address, int value);
+    using DriveLibrary::ReadBigData;
+    using DriveLibrary::WriteBigData;
     // `mode` is the library's fifth argument, always 5; it changes nothing here.
     QByteArray ReadBigData(uint8_t station, uint16_t address, uint16_t count, int mode);
     short WriteBigData(uint8_t station, uint16_t address, uint16_t count, const QByteArray& data,
                        int mode);
 
     [[nodiscard]] QString lastOpenError() const { return m_master.lastOpenError(); }
-    [[nodiscard]] QString lastErrorText() const { return m_master.lastErrorText(); }
     [[nodiscard]] static QString device();
 
     static constexpr int kReplyTimeoutMs = 100;
     static constexpr int kBaud = 115200;
-
-private:
-    ModbusMaster m_master;
-    std::atomic<int> m_useMode{1};
 };
