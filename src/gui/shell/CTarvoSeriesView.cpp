@@ -16,8 +16,29 @@
 #include <QGuiApplication>
 #include <QPalette>
 #include <QTimer>
+#include <map>
+#include <optional>
 
 namespace {
+// The function windows whose command checks the busy protocol, a feature, or both.
+// The encoder window checks its feature itself while it opens.
+struct WindowChecks
+{
+    bool busy;
+    std::optional<Feature> feature;
+};
+const std::map<int, WindowChecks> kWindowChecks = {
+    {Cmd::Waveform, {true, {}}},
+    {Cmd::TrialRun, {true, {}}},
+    {Cmd::Alarm, {true, {}}},
+    {Cmd::Encoder, {true, {}}},
+    {Cmd::PrMode, {false, Feature::PrMode}},
+    {Cmd::ECam, {true, Feature::ECam}},
+    {Cmd::CommandProgramming, {true, Feature::CommandProgramming}},
+    {Cmd::Monitor, {true, Feature::Monitor}},
+    {Cmd::SoftwareReset, {false, Feature::SoftwareReset}},
+};
+
 QHash<int, CTarvoSeriesView::WindowFactory>& factories()
 {
     static QHash<int, CTarvoSeriesView::WindowFactory> f;
@@ -46,7 +67,13 @@ FunctionWindow* CTarvoSeriesView::openWindow(int command) const
 
 void CTarvoSeriesView::onCommand(int command)
 {
-    CDriveLink& link = m_frame->link();
+    if (const auto checks = kWindowChecks.find(command); checks != kWindowChecks.end()) {
+        const auto& [busy, feature] = checks->second;
+        if ((!busy || DriveIdentity::commFree()) &&
+            (!feature || DriveIdentity::allowWindow(m_frame->link(), *feature)))
+            openFunction(command);
+        return;
+    }
     switch (command) {
     case Cmd::Connect:
         if (DriveIdentity::commFree())
@@ -64,36 +91,8 @@ void CTarvoSeriesView::onCommand(int command)
     case Cmd::SaveUserArea:
         saveUserArea();
         return;
-    case Cmd::Waveform:
-    case Cmd::TrialRun:
-    case Cmd::Alarm:
-    case Cmd::Encoder: // checks its feature itself while it opens
-        if (DriveIdentity::commFree())
-            openFunction(command);
-        return;
     case Cmd::EnvSettings:
         adopt(command, new CEnvSettingDlg(m_frame));
-        return;
-    case Cmd::PrMode:
-        if (DriveIdentity::allowWindow(link, Feature::PrMode))
-            openFunction(command);
-        return;
-    case Cmd::ECam:
-        if (DriveIdentity::commFree() && DriveIdentity::allowWindow(link, Feature::ECam))
-            openFunction(command);
-        return;
-    case Cmd::CommandProgramming:
-        if (DriveIdentity::commFree() &&
-            DriveIdentity::allowWindow(link, Feature::CommandProgramming))
-            openFunction(command);
-        return;
-    case Cmd::Monitor:
-        if (DriveIdentity::commFree() && DriveIdentity::allowWindow(link, Feature::Monitor))
-            openFunction(command);
-        return;
-    case Cmd::SoftwareReset:
-        if (DriveIdentity::allowWindow(link, Feature::SoftwareReset))
-            openFunction(command);
         return;
     case Cmd::SerialTool:
         startDebugTool(programFolder() + "/Tools/HexmoorTool");
