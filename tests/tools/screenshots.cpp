@@ -12,6 +12,7 @@
 #include "shell/CommandIds.h"
 #include "shell/EnvSettings.h"
 #include "shell/Messages.h"
+#include "shell/TarvoApp.h"
 #include "ui/FunctionWindow.h"
 
 #include <QApplication>
@@ -33,9 +34,7 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "message: %s\n", qPrintable(m.text));
         return MsgResult::Ok;
     });
-    QFont font = QApplication::font();
-    font.setFamilies({font.family(), QStringLiteral("Noto Sans CJK SC")});
-    QApplication::setFont(font);
+    TarvoApp::applyInterfaceFont();
     QTranslator translator;
     if (english && translator.load(QApplication::applicationDirPath() + "/../bin/EnglishRS.qm"))
         QApplication::installTranslator(&translator);

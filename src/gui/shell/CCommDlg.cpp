@@ -96,7 +96,7 @@ CCommDlg::CCommDlg(CMainFrame* frame)
 
 void CCommDlg::applyLinkType()
 {
-    const bool serial = m_linkType->currentText() != kUsb;
+    const bool serial = !usbSelected();
     m_port->setEnabled(serial);
     m_baud->setEnabled(serial);
     showDevice();
@@ -105,16 +105,26 @@ void CCommDlg::applyLinkType()
 void CCommDlg::showDevice()
 {
     QString device;
-    if (m_linkType->currentText() == kUsb)
+    if (usbSelected())
         device = CDriveLink::deviceForUsb();
     else if (m_port->currentIndex() >= 0)
         device = CDriveLink::deviceForPort(m_port->currentText());
     m_device->setText(device.isEmpty() ? QString() : QStringLiteral("→ ") + device);
 }
 
+bool CCommDlg::usbSelected() const
+{
+    return m_linkType->currentText() == kUsb;
+}
+
+void CCommDlg::setLinkMode()
+{
+    m_link.SetLinkMode(usbSelected() ? 2 : 1);
+}
+
 void CCommDlg::configureLink(int timeout)
 {
-    m_link.SetLinkMode(m_linkType->currentText() == kUsb ? 2 : 1);
+    setLinkMode();
     m_link.ConfigCom(m_port->currentText(), m_baud->currentText(), "8", "NONE", "2");
     m_link.SetReceiveTimeOut(timeout);
 }
@@ -221,7 +231,7 @@ void CCommDlg::onSearchTick()
 
 void CCommDlg::onOffline()
 {
-    m_link.SetLinkMode(m_linkType->currentText() == kUsb ? 2 : 1);
+    setLinkMode();
     m_link.SetCurrentUseMode(0);
     m_frame->EnableDriveMenus();
     m_frame->setWindowTitle(CMainFrame::kTitle + tr("(脱机使用)"));

@@ -45,6 +45,9 @@ protected:
 private:
     void applyLinkType();
     void showDevice();
+    // "USB" in the link-type list gives link mode 2, anything else serial (1).
+    [[nodiscard]] bool usbSelected() const;
+    void setLinkMode();
     void configureLink(int timeout);
     QString withReason(const QString& message) const;
 

@@ -17,6 +17,14 @@ TarvoApp::~TarvoApp()
         QCoreApplication::removeTranslator(m_english.get());
 }
 
+void TarvoApp::applyInterfaceFont()
+{
+    // Chinese glyphs fall back to a Japanese face unless the simplified one is asked for.
+    QFont font = QApplication::font();
+    font.setFamilies({font.family(), QStringLiteral("Noto Sans CJK SC")});
+    QApplication::setFont(font);
+}
+
 bool TarvoApp::start()
 {
     if (!m_instance.acquire()) {
@@ -24,10 +32,7 @@ bool TarvoApp::start()
         return false;
     }
 
-    // Chinese glyphs fall back to a Japanese face unless the simplified one is asked for.
-    QFont font = QApplication::font();
-    font.setFamilies({font.family(), QStringLiteral("Noto Sans CJK SC")});
-    QApplication::setFont(font);
+    applyInterfaceFont();
 
     Language::resolveAtStartup();
     m_english = Language::loadResources();

@@ -19,6 +19,8 @@ public:
 
     // False when the program must end at once (another instance runs).
     [[nodiscard]] bool start();
+    // The interface font with the simplified Chinese face for the Chinese texts.
+    static void applyInterfaceFont();
     [[nodiscard]] CMainFrame* mainFrame() const { return m_mainFrame.get(); }
 
 private:
