@@ -2,7 +2,6 @@
 #include "TestEnv.h"
 
 #include "paramdb/ParaDb.h"
-#include "shell/EnvSettings.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -706,10 +705,8 @@ private:
 
 void TestContent::initTestCase()
 {
-    QVERIFY(m_env.provide("TarvoDB.mdb"));
+    QVERIFY(m_env.openDatabase());
     ParaDb& db = ParaDb::instance();
-    QVERIFY(db.Connect(m_env.folder() + "/TarvoDB.mdb",
-                       QString::fromLatin1(EnvSettings::kDatabasePassword.defaultValue)));
     MessageSink sink;
     for (const TableDef& t : kTables) {
         QList<Row>& rows = m_content.tables[t.name];

@@ -106,9 +106,7 @@ void TestConnection::opensWithStoredChoices()
 void TestConnection::connectAndDisconnect()
 {
     TestEnv env;
-    QVERIFY(env.provide("TarvoDB.mdb"));
-    QVERIFY(ParaDb::instance().Connect(env.folder() + "/TarvoDB.mdb",
-                                       EnvSettings::read(EnvSettings::kDatabasePassword)));
+    QVERIFY(env.openDatabase());
     SimDriveFixture sim;
     sim.setStation(5);
     MessageSink sink;

@@ -303,9 +303,7 @@ void TestMainWindow::informationWindow()
     QFETCH(QString, remark);
     QFETCH(QString, phase);
     TestEnv env;
-    QVERIFY(env.provide("TarvoDB.mdb"));
-    QVERIFY(ParaDb::instance().Connect(env.folder() + "/TarvoDB.mdb",
-                                       EnvSettings::read(EnvSettings::kDatabasePassword)));
+    QVERIFY(env.openDatabase());
     SimDriveFixture sim;
     sim.setGeneration(generation);
     sim.setModelName(model); // all 16 registers printable: reading ends after 0xFFFF

@@ -1,5 +1,6 @@
 #include "TestEnv.h"
 
+#include "paramdb/ParaDb.h"
 #include "shell/AppGlobals.h"
 #include "shell/Clock.h"
 #include "shell/EnvSettings.h"
@@ -29,6 +30,13 @@ bool TestEnv::provide(const QString& fileName) const
 {
     return QFile::copy(QStringLiteral(VANTRO_PROGRAM_DIR) + '/' + fileName,
                        m_dir.filePath(fileName));
+}
+
+bool TestEnv::openDatabase() const
+{
+    return provide("TarvoDB.mdb") &&
+           ParaDb::instance().Connect(m_dir.filePath("TarvoDB.mdb"),
+                                      EnvSettings::read(EnvSettings::kDatabasePassword));
 }
 
 void TestEnv::writeSettings(const QByteArray& content) const

@@ -16,6 +16,8 @@ public:
     [[nodiscard]] QString folder() const { return m_dir.path(); }
     // Copies a file the build puts in the program folder ("EnglishRS.qm", "TarvoDB.mdb").
     bool provide(const QString& fileName) const;
+    // Copies the built parameter database here and connects to it with the password setting.
+    bool openDatabase() const;
     // Writes the settings file as given.
     void writeSettings(const QByteArray& content) const;
     [[nodiscard]] QByteArray settingsFile() const;
