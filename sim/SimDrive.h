@@ -3,6 +3,7 @@
 #include "RegisterStore.h"
 #include "SimFaults.h"
 #include "SimIdentity.h"
+#include "drivelink/DriveCommand.h"
 #include "drivelink/InProcessDrive.h"
 
 #include <QByteArray>
@@ -23,10 +24,10 @@
 class SimDrive final : public InProcessDrive
 {
 public:
-    static constexpr uint16_t kCommandRegister = 0x019A;
-    static constexpr uint16_t kDoneRegister = 0x01F7;
-    static constexpr uint16_t kDone = 0x5555;
-    static constexpr uint16_t kStoreParameters = 0x5555;
+    static constexpr uint16_t kCommandRegister = DriveCommand::kCommandRegister;
+    static constexpr uint16_t kDoneRegister = DriveCommand::kDoneRegister;
+    static constexpr uint16_t kDone = DriveCommand::kDone;
+    static constexpr uint16_t kStoreParameters = DriveCommand::kStoreUserArea;
     static constexpr int kParameterCount = 350;
     static constexpr uint16_t kRegisterReadKey = 0x5252; // "RR"
     static constexpr uint16_t kProgramQueryKey = 0x5155; // "QU"
