@@ -1,5 +1,7 @@
 #pragma once
 
+#include "drivelink/DriveIdentity.h"
+
 #include <QByteArray>
 #include <cstdint>
 
@@ -8,13 +10,13 @@ class RegisterStore;
 // What the simulated drive says about itself in its identity registers.
 struct SimIdentity
 {
-    static constexpr uint16_t kSoftVersion = 0xFFE6; // 200 … 10000 on later drives
-    static constexpr uint16_t kVersion2 = 0xFFE5;    // version × 100, later drives
-    static constexpr uint16_t kModelName = 0xFFF0;   // … 0xFFFF, two characters a register
-    static constexpr uint16_t kVersion1 = 0x0180;    // version × 100 (signed), first generation
-    static constexpr uint16_t kDriveInfo = 0x0183;   // first generation
-    static constexpr uint16_t kMotorCode = 0x0184;
-    static constexpr uint16_t kFeatureMask = 0xFFC0;
+    static constexpr uint16_t kSoftVersion = DriveIdentity::kRegSoftVersion;
+    static constexpr uint16_t kVersion2 = DriveIdentity::kRegVersion2;
+    static constexpr uint16_t kModelName = DriveIdentity::kRegModelName;
+    static constexpr uint16_t kVersion1 = DriveIdentity::kRegVersion1;
+    static constexpr uint16_t kDriveInfo = DriveIdentity::kRegInfoWord;
+    static constexpr uint16_t kMotorCode = DriveIdentity::kRegMotorCode;
+    static constexpr uint16_t kFeatureMask = DriveIdentity::kRegFeatureMask;
     static constexpr int kModelNameLength = 32;
     // Features 0 … 8 offered: feature 4 (history sampling) is offered while its bit is clear.
     static constexpr uint16_t kAllFeatures = 0x01EF;

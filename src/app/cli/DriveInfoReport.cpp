@@ -35,6 +35,7 @@ DriveInfoReport DriveInfoReport::collect(CDriveLink& link)
     DriveIdentity::identify(link);
     const DriveDescription d = DriveIdentity::describe(link);
     const int generation = DriveSoftVersion >= 200 ? 2 : 1;
+    const int phase = (DriveInfoWord & DriveIdentity::kPhaseOrderBit) ? 146 : 0;
 
     QJsonArray offered;
     QStringList offeredNames;
@@ -61,7 +62,7 @@ DriveInfoReport DriveInfoReport::collect(CDriveLink& link)
         {"ratedVelocity", d.ratedVelocity},
         {"ratedPower", d.ratedPower},
         {"motorRemark", d.motorRemark},
-        {"encoderPhaseOrder", (DriveInfoWord & 0x0400) ? 146 : 0},
+        {"encoderPhaseOrder", phase},
         {"featureMask", mask},
         {"features", offered},
     };
@@ -76,7 +77,7 @@ DriveInfoReport DriveInfoReport::collect(CDriveLink& link)
       << "rated:          " << d.ratedCurrent << ", " << d.ratedTorque << ", " << d.ratedVelocity
       << ", " << d.ratedPower << '\n'
       << "motor remark:   " << d.motorRemark << '\n'
-      << "encoder phase:  " << ((DriveInfoWord & 0x0400) ? 146 : 0) << '\n'
+      << "encoder phase:  " << phase << '\n'
       << "features:       " << mask << ": "
       << (offeredNames.isEmpty() ? QStringLiteral("none") : offeredNames.join(", ")) << '\n';
     return r;

@@ -7,19 +7,6 @@
 
 #include <QCoreApplication>
 
-namespace {
-
-constexpr uint16_t kRegVersion1 = 0x0180;
-constexpr uint16_t kRegInfoWord = 0x0183;
-constexpr uint16_t kRegMotorCode = 0x0184;
-constexpr uint16_t kRegFeatureMask = 0xFFC0;
-constexpr uint16_t kRegVersion2 = 0xFFE5;
-constexpr uint16_t kRegSoftVersion = 0xFFE6;
-constexpr uint16_t kRegModelName = 0xFFF0;
-constexpr uint16_t kPhaseOrderBit = 0x0400;
-
-} // namespace
-
 bool IsFeatureSupported(uint16_t mask, int feature)
 {
     if (feature < 0 || feature > 16)

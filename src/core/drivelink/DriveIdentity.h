@@ -38,6 +38,16 @@ struct DriveDescription
 
 namespace DriveIdentity {
 
+// The identity registers.
+inline constexpr uint16_t kRegVersion1 = 0x0180; // version × 100, first generation
+inline constexpr uint16_t kRegInfoWord = 0x0183; // first generation: drive number, phase order
+inline constexpr uint16_t kRegMotorCode = 0x0184;
+inline constexpr uint16_t kRegFeatureMask = 0xFFC0;
+inline constexpr uint16_t kRegVersion2 = 0xFFE5;    // version × 100, later generations
+inline constexpr uint16_t kRegSoftVersion = 0xFFE6; // 200 … 10000 on later generations
+inline constexpr uint16_t kRegModelName = 0xFFF0;   // … 0xFFFF, two characters a register
+inline constexpr uint16_t kPhaseOrderBit = 0x0400;  // in the info word
+
 // Right after a drive answered: generation, version, motor code and feature mask.
 void identify(CDriveLink& link);
 
