@@ -6,6 +6,7 @@
 #include "drivelink/DriveGlobals.h"
 #include "drivelink/DriveIdentity.h"
 #include "paramdb/ParaDb.h"
+#include "shell/AppGlobals.h"
 #include "shell/CCommDlg.h"
 #include "shell/CEnvSettingDlg.h"
 #include "shell/CMainFrame.h"
@@ -91,6 +92,8 @@ private Q_SLOTS:
     void environmentSettings_data();
     void environmentSettings();
     void debugToolsCloseTheLink();
+    void helpByLanguage_data();
+    void helpByLanguage();
     void exitAsks();
     void connectionScreenOpensByItself();
 };
@@ -383,6 +386,29 @@ void TestMainWindow::debugToolsCloseTheLink()
     External::setLauncher({});
     QCOMPARE(started,
              (QStringList{env.folder() + "/Tools/HexmoorTool", env.folder() + "/USBTool"}));
+}
+
+void TestMainWindow::helpByLanguage_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("Chinese") << 4 << "/HelpFile/help.chm";
+    QTest::newRow("English") << 9 << "/HelpFile/helpEN.chm";
+    QTest::newRow("other") << 7 << "/HelpFile/helpEN.chm";
+}
+
+void TestMainWindow::helpByLanguage()
+{
+    QFETCH(int, language);
+    QFETCH(QString, file);
+    TestEnv env;
+    CMainFrame frame;
+    LanguageId = uint16_t(language);
+    QStringList opened;
+    External::setUrlOpener([&](const QString& path) { opened << path; });
+    frame.action(Cmd::Help)->trigger();
+    External::setUrlOpener({});
+    QCOMPARE(opened, QStringList{env.folder() + file});
 }
 
 void TestMainWindow::exitAsks()

@@ -56,11 +56,6 @@ void SimDriveFixture::setRegister(uint16_t address, uint16_t value)
     m_drive->setReg(address, value);
 }
 
-uint16_t SimDriveFixture::reg(uint16_t address) const
-{
-    return m_drive->reg(address);
-}
-
 void SimDriveFixture::setCommandDelayMs(int ms)
 {
     m_drive->setCommandDelayMs(ms < 0 ? std::numeric_limits<int>::max() : ms);

@@ -20,13 +20,10 @@ public:
     void setModelName(const QString& name);
     void setFeatures(uint16_t mask);
     void setRegister(uint16_t address, uint16_t value);
-    [[nodiscard]] uint16_t reg(uint16_t address) const;
     // Reading the feature register answers an exception, as on drives without it.
     void setFeatureRegisterMissing();
     // Delay of the drive command register; negative: commands never complete.
     void setCommandDelayMs(int ms);
-
-    [[nodiscard]] SimDrive& drive() const { return *m_drive; }
 
 private:
     std::shared_ptr<SimDrive> m_drive;
